@@ -30,8 +30,16 @@ endfunction()
 
 # velk_add_layer(name [DEPS ...])
 # A layer's library made of every .cpp below the current folder; header-only while it has none.
+# Layers named in DEPS that do not exist yet are left out, so a layer can name all it will use.
 function(velk_add_layer name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(deps)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(TARGET ${dep} OR NOT dep MATCHES "^velk_")
+      list(APPEND deps ${dep})
+    endif()
+  endforeach()
+  set(ARG_DEPS ${deps})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set_property(GLOBAL APPEND PROPERTY VELK_LAYER_TARGETS ${name})
   if(sources)

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+// Decoded pixels: 32-bit native-endian ARGB, premultiplied alpha (Cairo's ARGB32 layout, i.e.
+// B, G, R, A bytes on little-endian machines), rows `stride()` bytes apart. Immutable once made,
+// so one decoded image is shared by every widget that shows it.
+class Image {
+ public:
+  // Takes `pixels` (stride * height bytes). The stride must be at least width * 4.
+  static std::shared_ptr<const Image> fromPixels(int width, int height, int stride,
+                                                 std::vector<std::uint8_t> pixels) {
+    return std::shared_ptr<const Image>(new Image(width, height, stride, std::move(pixels)));
+  }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int stride() const { return stride_; }
+  const std::uint8_t* data() const { return pixels_.data(); }
+  std::size_t byteSize() const { return pixels_.size(); }
+
+ private:
+  Image(int width, int height, int stride, std::vector<std::uint8_t> pixels)
+      : width_(width), height_(height), stride_(stride), pixels_(std::move(pixels)) {}
+
+  int width_;
+  int height_;
+  int stride_;
+  std::vector<std::uint8_t> pixels_;
+};
+
+using ImagePtr = std::shared_ptr<const Image>;
+
+}  // namespace ui

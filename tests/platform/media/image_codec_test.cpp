@@ -1,0 +1,190 @@
+#include "platform/media/image_codec.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/media/media_error.h"
+#include "tests/platform/media/media_fixtures.h"
+
+namespace platform {
+namespace {
+
+using testing::makeJpeg;
+using testing::makePng;
+
+// Pixel (x, y) as 0xAARRGGBB, premultiplied as stored.
+std::uint32_t pixelAt(const ui::Image& image, int x, int y) {
+  std::uint32_t value;
+  std::memcpy(&value, image.data() + y * image.stride() + x * 4, 4);
+  return value;
+}
+
+int channel(std::uint32_t argb, int shift) { return static_cast<int>(argb >> shift & 0xFF); }
+
+void expectNear(std::uint32_t actual, std::uint32_t expected, int tolerance) {
+  for (int shift : {24, 16, 8, 0}) {
+    EXPECT_NEAR(channel(actual, shift), channel(expected, shift), tolerance)
+        << std::hex << "actual 0x" << actual << " expected 0x" << expected;
+  }
+}
+
+std::string errorOf(const std::vector<std::uint8_t>& bytes, ImageLimits limits = {}) {
+  try {
+    decodeImage(bytes, {}, limits);
+  } catch (const MediaError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+// A PNG of four pixels: opaque red, fully transparent, half-transparent white, opaque blue.
+std::vector<std::uint8_t> fourPixelPng() {
+  return makePng(2, 2, [](cairo_t* cr) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 1, 0, 0, 1);
+    cairo_rectangle(cr, 0, 0, 1, 1);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 128 / 255.0);
+    cairo_rectangle(cr, 0, 1, 1, 1);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0, 0, 1, 1);
+    cairo_rectangle(cr, 1, 1, 1, 1);
+    cairo_fill(cr);
+  });
+}
+
+TEST(ImageCodecTest, PngDecodesToPremultipliedArgb) {
+  auto image = decodeImage(fourPixelPng());
+  ASSERT_EQ(image->width(), 2);
+  ASSERT_EQ(image->height(), 2);
+  EXPECT_GE(image->stride(), 8);
+  EXPECT_EQ(pixelAt(*image, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(pixelAt(*image, 1, 0), 0x00000000u);
+  expectNear(pixelAt(*image, 0, 1), 0x80808080u, 1);  // white at half alpha, premultiplied
+  EXPECT_EQ(pixelAt(*image, 1, 1), 0xFF0000FFu);
+}
+
+TEST(ImageCodecTest, JpegDecodesOpaque) {
+  auto bytes = makeJpeg(16, 8, [](int x, int) { return x < 8 ? 0x2080C0u : 0xF0F010u; });
+  auto image = decodeImage(bytes);
+  ASSERT_EQ(image->width(), 16);
+  ASSERT_EQ(image->height(), 8);
+  expectNear(pixelAt(*image, 2, 4), 0xFF2080C0u, 4);
+  expectNear(pixelAt(*image, 13, 4), 0xFFF0F010u, 4);
+}
+
+TEST(ImageCodecTest, DownscalesToFitKeepingAspect) {
+  auto png = makePng(200, 100, [](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0, 0.5, 0);
+    cairo_paint(cr);
+  });
+  auto jpeg = makeJpeg(256, 128, [](int, int) { return 0x008000u; });
+  struct Case {
+    const std::vector<std::uint8_t>* bytes;
+    TargetSize target;
+    int width, height;
+  } cases[] = {
+      {&png, {50, 50}, 50, 25}, {&png, {0, 20}, 40, 20},  {&png, {400, 400}, 200, 100},
+      {&png, {0, 0}, 200, 100}, {&jpeg, {32, 0}, 32, 16}, {&jpeg, {100, 100}, 100, 50},
+      {&jpeg, {1, 1}, 1, 1},    {&png, {3, 1000}, 3, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.target.width) + "x" + std::to_string(c.target.height));
+    auto image = decodeImage(*c.bytes, c.target);
+    EXPECT_EQ(image->width(), c.width);
+    EXPECT_EQ(image->height(), c.height);
+    // A flat picture stays flat, edges included: nothing bleeds in from outside.
+    expectNear(pixelAt(*image, 0, 0), 0xFF008000u, 3);
+    expectNear(pixelAt(*image, c.width - 1, c.height - 1), 0xFF008000u, 3);
+  }
+}
+
+TEST(ImageCodecTest, DownscalingAveragesInsteadOfPickingPixels) {
+  // One-pixel black and white stripes, reduced fourfold: a nearest-pixel filter gives pure
+  // black or white, a good filter an even grey.
+  auto stripes = makePng(64, 64, [](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    for (int x = 0; x < 64; x += 2) cairo_rectangle(cr, x, 0, 1, 64);
+    cairo_fill(cr);
+  });
+  auto image = decodeImage(stripes, {16, 16});
+  ASSERT_EQ(image->width(), 16);
+  for (int x = 0; x < 16; ++x) expectNear(pixelAt(*image, x, 8), 0xFF808080u, 24);
+}
+
+// `png` with its IHDR size replaced (and the chunk's CRC made right again).
+std::vector<std::uint8_t> withPngSize(std::vector<std::uint8_t> png, std::uint32_t width,
+                                      std::uint32_t height) {
+  auto put = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  };
+  put(16, width);
+  put(20, height);
+  put(29, static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17)));
+  return png;
+}
+
+// `jpeg` with the size in its first start-of-frame marker replaced.
+std::vector<std::uint8_t> withJpegSize(std::vector<std::uint8_t> jpeg, int width, int height) {
+  for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<std::uint8_t>(height);
+      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<std::uint8_t>(width);
+      return jpeg;
+    }
+  }
+  ADD_FAILURE() << "no start-of-frame marker";
+  return jpeg;
+}
+
+TEST(ImageCodecTest, BadInputIsAClearError) {
+  auto png = makePng(64, 64, [](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0.2, 0.4, 0.6);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_arc(cr, 32, 32, 20, 0, 7);
+    cairo_fill(cr);
+  });
+  auto jpeg = makeJpeg(64, 64, [](int x, int y) { return static_cast<std::uint32_t>(x * y); });
+  auto half = [](std::vector<std::uint8_t> bytes) {
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+  };
+  auto scrambled = [](std::vector<std::uint8_t> bytes) {
+    for (std::size_t i = bytes.size() / 3; i < bytes.size() / 3 + 40; ++i) bytes[i] ^= 0x5A;
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {"empty", {}, "Unsupported image format"},
+      {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, "Unsupported image format"},
+      {"png signature only", {png.begin(), png.begin() + 8}, "Corrupt PNG image"},
+      {"truncated png", half(png), "Corrupt PNG image"},
+      {"scrambled png", scrambled(png), "Corrupt PNG image"},
+      {"truncated jpeg", half(jpeg), "Corrupt JPEG image"},
+      {"jpeg header only", {jpeg.begin(), jpeg.begin() + 20}, "Corrupt JPEG image"},
+      {"huge png", withPngSize(png, 100000, 100000), "Image too large (100000x100000)"},
+      {"wide png", withPngSize(png, 20000, 1), "Image too large (20000x1)"},
+      {"huge jpeg", withJpegSize(jpeg, 60000, 60000), "Image too large (60000x60000)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(errorOf(c.bytes).find(c.message), std::string::npos) << errorOf(c.bytes);
+  }
+  // The pixel budget applies below the per-side limit too.
+  EXPECT_EQ(errorOf(png, {.maxDimension = 1000, .maxPixels = 1000}), "Image too large (64x64)");
+}
+
+}  // namespace
+}  // namespace platform

@@ -84,7 +84,9 @@ TEST_F(ImageDecoderTest, GoingAwayWithJobsQueuedDropsThem) {
   // The decode that was running finished and was delivered; the rest never start.
   runner.runUntilIdle();
   for (const auto& f : futures) {
-    if (f.isCompleted()) EXPECT_EQ(f.get()->width(), 50);
+    if (f.isCompleted()) {
+      EXPECT_EQ(f.get()->width(), 50);
+    }
   }
 }
 

@@ -76,7 +76,7 @@ class TaskRunner {
   std::thread::id thread_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Callback> tasks_;  // guarded by mutex_
+  std::deque<Callback> tasks_;           // guarded by mutex_
   std::function<void()> wakeUpHandler_;  // guarded by mutex_
   std::deque<Callback> microtasks_;
   std::map<std::pair<TimePoint, TimerId>, Callback> timers_;

@@ -23,9 +23,7 @@ struct Color {
   constexpr double opacity() const { return alpha() / 255.0; }
 
   constexpr Color withAlpha(int a) const { return fromARGB(a, red(), green(), blue()); }
-  constexpr Color withOpacity(double o) const {
-    return withAlpha(int(o * 255.0 + 0.5));
-  }
+  constexpr Color withOpacity(double o) const { return withAlpha(int(o * 255.0 + 0.5)); }
   constexpr bool operator==(const Color&) const = default;
 };
 

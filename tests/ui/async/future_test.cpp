@@ -103,9 +103,8 @@ TEST_F(FutureTest, CompletionFromAWorkerThreadContinuesOnTheRunner) {
   Promise<std::string> promise;
   auto runnerThread = std::this_thread::get_id();
   std::thread::id continuedOn;
-  promise.future().onComplete([&](const Future<std::string>&) {
-    continuedOn = std::this_thread::get_id();
-  });
+  promise.future().onComplete(
+      [&](const Future<std::string>&) { continuedOn = std::this_thread::get_id(); });
   std::thread worker([promise]() mutable { promise.setValue("from worker"); });
   worker.join();
   EXPECT_FALSE(promise.future().isCompleted());  // posted, not yet run

@@ -35,8 +35,8 @@ TEST_F(TaskRunnerTest, MicrotasksDrainCompletelyAfterEachTask) {
     runner.scheduleMicrotask(note("micro2"));
   });
   runner.runUntilIdle();
-  EXPECT_EQ(log, (std::vector<std::string>{"task1", "micro1", "micro1.1", "task2", "micro2",
-                                           "task3"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"task1", "micro1", "micro1.1", "task2", "micro2", "task3"}));
 }
 
 TEST_F(TaskRunnerTest, TimersRunByDueTimeThenByStartOrder) {

@@ -28,11 +28,12 @@ function(velk_add_test name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# velk_add_layer(name [DEPS ...])
-# A layer's library made of every .cpp below the current folder; header-only while it has none.
+# velk_add_layer(name [FLAT] [DEPS ...])
+# A layer's library made of every .cpp below the current folder (only those in the folder itself
+# with FLAT); header-only while it has none.
 # Layers named in DEPS that do not exist yet are left out, so a layer can name all it will use.
 function(velk_add_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "FLAT" "" "DEPS" ${ARGN})
   set(deps)
   foreach(dep IN LISTS ARG_DEPS)
     if(TARGET ${dep} OR NOT dep MATCHES "^velk_")
@@ -40,7 +41,11 @@ function(velk_add_layer name)
     endif()
   endforeach()
   set(ARG_DEPS ${deps})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_FLAT)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   set_property(GLOBAL APPEND PROPERTY VELK_LAYER_TARGETS ${name})
   if(sources)
     add_library(${name} STATIC ${sources})

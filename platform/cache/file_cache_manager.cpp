@@ -1,0 +1,228 @@
+#include "platform/cache/file_cache_manager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cassert>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/http/http_exception.h"
+#include "platform/http/http_url.h"
+#include "platform/http/promise_table.h"
+
+extern "C" {
+#include <libavutil/mem.h>
+#include <libavutil/sha.h>
+}
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string sha256Hex(std::string_view text) {
+  struct ShaDeleter {
+    void operator()(AVSHA* sha) const { av_free(sha); }
+  };
+  std::unique_ptr<AVSHA, ShaDeleter> sha(av_sha_alloc());
+  if (!sha || av_sha_init(sha.get(), 256) < 0) throw std::bad_alloc();
+  av_sha_update(sha.get(), reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  std::array<std::uint8_t, 32> digest{};
+  av_sha_final(sha.get(), digest.data());
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (auto byte : digest) {
+    hex.push_back(kHex[byte >> 4]);
+    hex.push_back(kHex[byte & 0xF]);
+  }
+  return hex;
+}
+
+std::string systemError(int error) { return std::strerror(error); }
+
+// Makes `directory` and its missing parents; the ones made here are owner-only. Returns why it
+// failed, or nothing.
+std::string ensurePrivateDirectory(const fs::path& directory) {
+  fs::path prefix;
+  for (const auto& part : directory) {
+    prefix /= part;
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+      return "cannot create the cache directory: " + systemError(errno);
+    }
+  }
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return "the cache directory is not a directory";
+  }
+  return {};
+}
+
+}  // namespace
+
+// The downloads in flight, by URL, so that a second request for one URL joins the first.
+struct FileCacheManager::Pending : PromiseTable<std::string, fs::path> {};
+
+// One download on the worker thread: body bytes go to a temporary file that is renamed to the
+// final name once the answer is complete and good; anything else removes it.
+class FileCacheManager::Download final : public CurlTransfer {
+ public:
+  Download(const FileCacheOptions& options, ui::TaskRunner& runner,
+           std::weak_ptr<PromiseTable<std::string, fs::path>> pending, std::string url,
+           CheckedUrl checked, fs::path finalPath)
+      : CurlTransfer(options.transfer),
+        runner_(runner),
+        pending_(std::move(pending)),
+        url_(std::move(url)),
+        shownUrl_(std::move(checked.shown)),
+        directory_(options.directory),
+        finalPath_(std::move(finalPath)) {
+    curl_easy_setopt(easy(), CURLOPT_URL, checked.url.c_str());
+    curl_easy_setopt(easy(), CURLOPT_HTTPGET, 1L);
+  }
+
+  // A download dropped unfinished (the manager went) leaves no file behind.
+  ~Download() override { discardFile(); }
+
+  void finished(CURLcode result) noexcept override {
+    Outcome<fs::path> outcome;
+    try {
+      outcome = complete(result);
+    } catch (...) {
+      discardFile();
+      outcome = std::current_exception();
+    }
+    postOutcome<std::string, fs::path>(runner_, pending_, url_, std::move(outcome));
+  }
+
+ protected:
+  std::size_t onBody(const char* data, std::size_t size) override {
+    if (!isGoodStatus()) return size;  // a failing answer's body is not kept
+    if (fileError_ = openFile(); !fileError_.empty()) return 0;
+    std::size_t written = 0;
+    while (written < size) {
+      ssize_t n = ::write(fd_, data + written, size - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        fileError_ = "cannot write the cached file: " + systemError(errno);
+        return 0;
+      }
+      written += static_cast<std::size_t>(n);
+    }
+    return size;
+  }
+
+ private:
+  bool isGoodStatus() const {
+    long status = responseCode();
+    return status >= 200 && status <= 299;
+  }
+
+  // Creates the temporary file beside the final one, so that the rename stays in one file
+  // system. Returns why it failed, or nothing.
+  std::string openFile() {
+    if (fd_ >= 0) return {};
+    if (auto error = ensurePrivateDirectory(directory_); !error.empty()) return error;
+    std::string pattern = finalPath_.string() + ".XXXXXX.part";
+    int fd = ::mkostemps(pattern.data(), 5, O_CLOEXEC);  // mode 0600
+    if (fd < 0) return "cannot create the cached file: " + systemError(errno);
+    fd_ = fd;
+    tempPath_ = pattern;
+    return {};
+  }
+
+  fs::path complete(CURLcode result) {
+    if (!fileError_.empty()) throw CacheException(fileError_);
+    if (result != CURLE_OK) {
+      throw HttpException(HttpException::Kind::transport, "GET", shownUrl_, errorText(result));
+    }
+    if (!isGoodStatus()) {
+      throw HttpException(HttpException::Kind::badStatus, "GET", shownUrl_, "",
+                          static_cast<int>(responseCode()));
+    }
+    if (auto error = openFile(); !error.empty()) throw CacheException(error);  // empty body
+    if (::fsync(fd_) != 0)
+      throw CacheException("cannot write the cached file: " + systemError(errno));
+    int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0)
+      throw CacheException("cannot write the cached file: " + systemError(errno));
+    if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
+      throw CacheException("cannot store the cached file: " + systemError(errno));
+    }
+    tempPath_.clear();
+    return finalPath_;
+  }
+
+  void discardFile() noexcept {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!tempPath_.empty()) {
+      ::unlink(tempPath_.c_str());
+      tempPath_.clear();
+    }
+  }
+
+  ui::TaskRunner& runner_;
+  std::weak_ptr<PromiseTable<std::string, fs::path>> pending_;
+  std::string url_;
+  std::string shownUrl_;
+  fs::path directory_;
+  fs::path finalPath_;
+  fs::path tempPath_;
+  int fd_ = -1;
+  std::string fileError_;
+};
+
+fs::path FileCacheManager::defaultDirectory(const fs::path& cacheRoot) {
+  return cacheRoot / kDefaultCacheKey;
+}
+
+FileCacheManager::FileCacheManager(ui::TaskRunner& runner, FileCacheOptions options)
+    : runner_(runner),
+      options_(std::move(options)),
+      pending_(std::make_shared<Pending>()),
+      worker_(std::make_unique<CurlWorker>()) {}
+
+FileCacheManager::FileCacheManager(FileCacheOptions options)
+    : FileCacheManager(*ui::TaskRunner::current(), std::move(options)) {}
+
+FileCacheManager::~FileCacheManager() {
+  // Stop the worker first: it drops the unfinished downloads, which remove their files.
+  worker_.reset();
+  pending_.reset();
+}
+
+fs::path FileCacheManager::pathFor(std::string_view url) const {
+  return options_.directory / sha256Hex(url);
+}
+
+std::optional<fs::path> FileCacheManager::getFileFromCache(std::string_view url) const {
+  fs::path path = pathFor(url);
+  std::error_code error;
+  if (fs::symlink_status(path, error).type() != fs::file_type::regular) return std::nullopt;
+  return path;
+}
+
+ui::Future<fs::path> FileCacheManager::downloadFile(std::string url) {
+  assert(runner_.isRunnerThread() && "FileCacheManager is used on its runner's thread");
+  if (auto joined = pending_->find(url)) return *joined;
+
+  ui::Promise<fs::path> promise(runner_);
+  std::string why;
+  auto checked = checkHttpUrl(url, why);
+  if (!checked) {
+    promise.setError(std::make_exception_ptr(
+        HttpException(HttpException::Kind::invalidRequest, "GET", shownInvalidUrl(url), why)));
+    return promise.future();
+  }
+  auto download = std::make_unique<Download>(options_, runner_, pending_, url, std::move(*checked),
+                                             pathFor(url));
+  pending_->add(url, promise);
+  worker_->start(std::move(download));
+  return promise.future();
+}
+
+}  // namespace platform

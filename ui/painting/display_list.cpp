@@ -1,0 +1,224 @@
+#include "ui/painting/display_list.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "ui/painting/layer.h"
+#include "ui/painting/text_painter.h"
+
+namespace ui {
+
+Canvas::Canvas() : list_(std::make_unique<DisplayList>()) { states_.push_back({}); }
+
+void Canvas::push(DisplayListOp op) { list_->ops_.push_back(std::move(op)); }
+
+void Canvas::include(const Rect& localRect) {
+  Rect r = getTotalMatrix().transformRect(localRect);
+  if (const auto& clip = states_.back().clip) r = r.intersect(*clip);
+  if (r.isEmpty()) return;
+  list_->bounds_ = hasBounds_ ? list_->bounds_.expandToInclude(r) : r;
+  hasBounds_ = true;
+}
+
+void Canvas::includeStroke(Rect localRect, const Paint& paint) {
+  if (paint.style == PaintingStyle::stroke) {
+    // Miter joins may reach further than half the width; a full width covers common shapes.
+    localRect = localRect.inflate(std::max(paint.strokeWidth, 1.0));
+  }
+  include(localRect);
+}
+
+void Canvas::save() {
+  states_.push_back(states_.back());
+  push(ops::Save{});
+}
+
+void Canvas::saveLayer(std::optional<Rect> bounds, double opacity) {
+  states_.push_back(states_.back());
+  if (bounds) {
+    Rect r = getTotalMatrix().transformRect(*bounds);
+    auto& clip = states_.back().clip;
+    clip = clip ? clip->intersect(r) : r;
+  }
+  push(ops::SaveLayer{bounds, opacity});
+}
+
+void Canvas::restore() {
+  assert(states_.size() > 1 && "Canvas::restore without a matching save");
+  if (states_.size() <= 1) return;
+  states_.pop_back();
+  push(ops::Restore{});
+}
+
+void Canvas::restoreToCount(int count) {
+  if (count < 1) count = 1;
+  while (int(states_.size()) > count) restore();
+}
+
+void Canvas::translate(double dx, double dy) {
+  if (dx == 0 && dy == 0) return;
+  transform(Matrix::translation(dx, dy));
+}
+
+void Canvas::scale(double sx, double sy) { transform(Matrix::scaling(sx, sy)); }
+
+void Canvas::rotate(double radians) { transform(Matrix::rotation(radians)); }
+
+void Canvas::transform(const Matrix& matrix) {
+  states_.back().matrix.multiply(matrix);
+  // Consecutive transforms fold into one command.
+  if (!list_->ops_.empty()) {
+    if (auto* last = std::get_if<ops::Transform>(&list_->ops_.back())) {
+      last->matrix.multiply(matrix);
+      return;
+    }
+  }
+  push(ops::Transform{matrix});
+}
+
+void Canvas::clipRect(const Rect& rect, bool doAntiAlias) {
+  Rect r = getTotalMatrix().transformRect(rect);
+  auto& clip = states_.back().clip;
+  clip = clip ? clip->intersect(r) : r;
+  push(ops::ClipRect{rect, doAntiAlias});
+}
+
+void Canvas::clipRRect(const RRect& rrect, bool doAntiAlias) {
+  Rect r = getTotalMatrix().transformRect(rrect.rect);
+  auto& clip = states_.back().clip;
+  clip = clip ? clip->intersect(r) : r;
+  push(ops::ClipRRect{rrect, doAntiAlias});
+}
+
+void Canvas::clipPath(const Path& path, bool doAntiAlias) {
+  Rect r = getTotalMatrix().transformRect(path.getBounds());
+  auto& clip = states_.back().clip;
+  clip = clip ? clip->intersect(r) : r;
+  push(ops::ClipPath{std::make_shared<const Path>(path), doAntiAlias});
+}
+
+std::optional<Rect> Canvas::localClipBounds() const {
+  const auto& clip = states_.back().clip;
+  if (!clip) return std::nullopt;
+  auto inverse = getTotalMatrix().inverted();
+  if (!inverse) return Rect{};
+  return inverse->transformRect(*clip);
+}
+
+void Canvas::drawColor(Color color) {
+  if (const auto& clip = states_.back().clip) {
+    list_->bounds_ = hasBounds_ ? list_->bounds_.expandToInclude(*clip) : *clip;
+    hasBounds_ = true;
+  } else {
+    // An unclipped fill covers everything; record a huge bound.
+    include(Rect{-1e9, -1e9, 1e9, 1e9});
+  }
+  push(ops::DrawColor{color});
+}
+
+void Canvas::drawRect(const Rect& rect, const Paint& paint) {
+  includeStroke(rect, paint);
+  push(ops::DrawRect{rect, paint});
+}
+
+void Canvas::drawRRect(const RRect& rrect, const Paint& paint) {
+  includeStroke(rrect.rect, paint);
+  push(ops::DrawRRect{rrect, paint});
+}
+
+void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) {
+  includeStroke(outer.rect, paint);
+  push(ops::DrawDRRect{outer, inner, paint});
+}
+
+void Canvas::drawCircle(Offset center, double radius, const Paint& paint) {
+  drawOval(Rect::fromCenter(center, radius * 2, radius * 2), paint);
+}
+
+void Canvas::drawOval(const Rect& oval, const Paint& paint) {
+  includeStroke(oval, paint);
+  push(ops::DrawOval{oval, paint});
+}
+
+void Canvas::drawLine(Offset p1, Offset p2, const Paint& paint) {
+  Rect r{std::min(p1.dx, p2.dx), std::min(p1.dy, p2.dy), std::max(p1.dx, p2.dx),
+         std::max(p1.dy, p2.dy)};
+  include(r.inflate(std::max(paint.strokeWidth, 1.0)));
+  push(ops::DrawLine{p1, p2, paint});
+}
+
+void Canvas::drawPath(const Path& path, const Paint& paint) {
+  drawPath(std::make_shared<const Path>(path), paint);
+}
+
+void Canvas::drawPath(std::shared_ptr<const Path> path, const Paint& paint) {
+  assert(path && "Canvas::drawPath needs a path");
+  includeStroke(path->getBounds(), paint);
+  push(ops::DrawPath{std::move(path), paint});
+}
+
+void Canvas::drawArc(const Rect& oval, double startAngle, double sweepAngle, bool useCenter,
+                     const Paint& paint) {
+  Path path;
+  if (useCenter) {
+    Offset c = oval.center();
+    path.moveTo(c.dx, c.dy);
+    path.arcTo(oval, startAngle, sweepAngle, false);
+    path.close();
+  } else {
+    path.addArc(oval, startAngle, sweepAngle);
+  }
+  drawPath(path, paint);
+}
+
+void Canvas::drawImageRect(ImagePtr image, const Rect& src, const Rect& dst, const Paint& paint) {
+  if (!image) return;
+  include(dst);
+  push(ops::DrawImageRect{std::move(image), src, dst, paint});
+}
+
+void Canvas::drawImage(ImagePtr image, Offset offset, const Paint& paint) {
+  if (!image) return;
+  Rect src = Rect::fromLTWH(0, 0, image->width(), image->height());
+  drawImageRect(std::move(image), src, src.shift(offset), paint);
+}
+
+void Canvas::drawParagraph(std::shared_ptr<const ParagraphLayout> paragraph, Offset offset) {
+  if (!paragraph) return;
+  include(paragraph->paintBounds().shift(offset));
+  push(ops::DrawParagraph{std::move(paragraph), offset});
+}
+
+void Canvas::drawBoxShadow(const RRect& rrect, Color color, double sigma) {
+  if (color.alpha() == 0) return;
+  include(rrect.rect.inflate(std::max(0.0, sigma) * 3));
+  push(ops::DrawBoxShadow{rrect, color, std::max(0.0, sigma)});
+}
+
+void Canvas::drawShadow(const Path& path, Color color, double elevation, bool transparentOccluder) {
+  if (color.alpha() == 0 || elevation <= 0) return;
+  Rect b = path.getBounds();
+  include(Rect{b.left - elevation * 2, b.top - elevation, b.right + elevation * 2,
+               b.bottom + elevation * 3});
+  push(ops::DrawShadow{std::make_shared<const Path>(path), color, elevation, transparentOccluder});
+}
+
+void Canvas::drawLayer(std::shared_ptr<PictureLayer> layer, Offset offset) {
+  if (!layer) return;
+  if (auto list = layer->displayList()) {
+    if (!list->isEmpty()) include(list->bounds().shift(offset));
+  }
+  push(ops::DrawLayer{std::move(layer), offset});
+}
+
+std::shared_ptr<const DisplayList> Canvas::finish() {
+  assert(states_.size() == 1 && "Canvas::finish with unbalanced save/restore");
+  restoreToCount(1);
+  std::shared_ptr<const DisplayList> done(std::move(list_));
+  list_ = std::make_unique<DisplayList>();
+  hasBounds_ = false;
+  states_.assign(1, State{});
+  return done;
+}
+
+}  // namespace ui

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "ui/foundation/color.h"
+#include "ui/foundation/geometry.h"
+#include "ui/foundation/matrix.h"
+#include "ui/painting/image.h"
+#include "ui/painting/paint.h"
+#include "ui/painting/path.h"
+
+namespace ui {
+
+class ParagraphLayout;
+class PictureLayer;
+
+// The drawing commands of a display list. Coordinates are logical pixels in the space the
+// canvas had when the command was recorded; the raster step scales by the device pixel ratio.
+namespace ops {
+struct Save {};
+// Draws everything up to the matching Restore into a group, then composites it at `opacity`.
+struct SaveLayer {
+  std::optional<Rect> bounds;
+  double opacity = 1;
+};
+struct Restore {};
+struct Transform {
+  Matrix matrix;
+};
+struct ClipRect {
+  Rect rect;
+  bool antiAlias;
+};
+struct ClipRRect {
+  RRect rrect;
+  bool antiAlias;
+};
+struct ClipPath {
+  std::shared_ptr<const Path> path;
+  bool antiAlias;
+};
+struct DrawColor {
+  Color color;
+};
+struct DrawRect {
+  Rect rect;
+  Paint paint;
+};
+struct DrawRRect {
+  RRect rrect;
+  Paint paint;
+};
+// The area between two rounded rectangles (a border ring).
+struct DrawDRRect {
+  RRect outer;
+  RRect inner;
+  Paint paint;
+};
+struct DrawOval {
+  Rect oval;
+  Paint paint;
+};
+struct DrawLine {
+  Offset p1;
+  Offset p2;
+  Paint paint;
+};
+struct DrawPath {
+  std::shared_ptr<const Path> path;
+  Paint paint;
+};
+struct DrawImageRect {
+  ImagePtr image;
+  Rect src;
+  Rect dst;
+  Paint paint;
+};
+struct DrawParagraph {
+  std::shared_ptr<const ParagraphLayout> paragraph;
+  Offset offset;
+};
+// A Gaussian-blurred rounded rectangle: the raster step draws it from a cached mask.
+struct DrawBoxShadow {
+  RRect rrect;
+  Color color;
+  double sigma;
+};
+// The shadow a shape lifted to `elevation` casts, as material surfaces draw it.
+struct DrawShadow {
+  std::shared_ptr<const Path> path;
+  Color color;
+  double elevation;
+  bool transparentOccluder;
+};
+// Another layer's content at `offset`, drawn from its cached raster when it can be.
+struct DrawLayer {
+  std::shared_ptr<PictureLayer> layer;
+  Offset offset;
+};
+}  // namespace ops
+
+using DisplayListOp =
+    std::variant<ops::Save, ops::SaveLayer, ops::Restore, ops::Transform, ops::ClipRect,
+                 ops::ClipRRect, ops::ClipPath, ops::DrawColor, ops::DrawRect, ops::DrawRRect,
+                 ops::DrawDRRect, ops::DrawOval, ops::DrawLine, ops::DrawPath, ops::DrawImageRect,
+                 ops::DrawParagraph, ops::DrawBoxShadow, ops::DrawShadow, ops::DrawLayer>;
+
+// A recorded list of drawing commands, immutable once finished, with a conservative bound of
+// everything it draws.
+class DisplayList {
+ public:
+  const std::vector<DisplayListOp>& ops() const { return ops_; }
+  // The area the commands may touch, in the list's own coordinates; empty when nothing draws.
+  const Rect& bounds() const { return bounds_; }
+  bool isEmpty() const { return ops_.empty(); }
+
+ private:
+  friend class Canvas;
+  std::vector<DisplayListOp> ops_;
+  Rect bounds_;
+};
+
+// Records drawing commands into a display list, tracking the transform and clip so that the
+// list knows its bounds.
+class Canvas {
+ public:
+  Canvas();
+
+  void save();
+  // Like save(), but the drawing up to the matching restore() is composited at `opacity`.
+  void saveLayer(std::optional<Rect> bounds, double opacity);
+  void restore();
+  // The number of saved states (1 when nothing is saved).
+  int getSaveCount() const { return int(states_.size()); }
+  void restoreToCount(int count);
+
+  void translate(double dx, double dy);
+  void scale(double sx, double sy);
+  void scale(double s) { scale(s, s); }
+  void rotate(double radians);
+  void transform(const Matrix& matrix);
+  const Matrix& getTotalMatrix() const { return states_.back().matrix; }
+
+  void clipRect(const Rect& rect, bool doAntiAlias = true);
+  void clipRRect(const RRect& rrect, bool doAntiAlias = true);
+  void clipPath(const Path& path, bool doAntiAlias = true);
+  // The clip's bounds in the current coordinates, or nothing when nothing is clipped.
+  std::optional<Rect> localClipBounds() const;
+
+  void drawColor(Color color);
+  void drawRect(const Rect& rect, const Paint& paint);
+  void drawRRect(const RRect& rrect, const Paint& paint);
+  void drawDRRect(const RRect& outer, const RRect& inner, const Paint& paint);
+  void drawCircle(Offset center, double radius, const Paint& paint);
+  void drawOval(const Rect& oval, const Paint& paint);
+  void drawLine(Offset p1, Offset p2, const Paint& paint);
+  void drawPath(const Path& path, const Paint& paint);
+  void drawPath(std::shared_ptr<const Path> path, const Paint& paint);
+  // An arc of the ellipse in `oval`; with `useCenter` the wedge to the centre.
+  void drawArc(const Rect& oval, double startAngle, double sweepAngle, bool useCenter,
+               const Paint& paint);
+  void drawImageRect(ImagePtr image, const Rect& src, const Rect& dst, const Paint& paint);
+  void drawImage(ImagePtr image, Offset offset, const Paint& paint);
+  void drawParagraph(std::shared_ptr<const ParagraphLayout> paragraph, Offset offset);
+  // A blurred copy of `rrect` in `color`, Gaussian with standard deviation `sigma`.
+  void drawBoxShadow(const RRect& rrect, Color color, double sigma);
+  void drawShadow(const Path& path, Color color, double elevation, bool transparentOccluder);
+  void drawLayer(std::shared_ptr<PictureLayer> layer, Offset offset);
+
+  // Ends recording and hands out the list; the canvas starts empty again.
+  std::shared_ptr<const DisplayList> finish();
+  // True when nothing was recorded since the start or the last finish().
+  bool isEmpty() const { return list_->ops_.empty(); }
+
+ private:
+  struct State {
+    Matrix matrix;
+    std::optional<Rect> clip;  // in the list's root coordinates
+  };
+  void push(DisplayListOp op);
+  // Grows the list's bounds by `localRect` (in current coordinates) within the clip.
+  void include(const Rect& localRect);
+  void includeStroke(Rect localRect, const Paint& paint);
+
+  std::unique_ptr<DisplayList> list_;
+  bool hasBounds_ = false;
+  std::vector<State> states_;
+};
+
+}  // namespace ui

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include "ui/foundation/geometry.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace ui {
+
+class DisplayList;
+
+// A separately recorded piece of a frame (what a repaint boundary paints). Parents draw it by
+// reference, so repainting the layer needs no re-recording of its parents, and the raster step
+// keeps a raster of its content to composite it again without replaying its commands.
+class PictureLayer {
+ public:
+  PictureLayer();
+  ~PictureLayer();
+  PictureLayer(const PictureLayer&) = delete;
+  PictureLayer& operator=(const PictureLayer&) = delete;
+
+  const std::shared_ptr<const DisplayList>& displayList() const { return displayList_; }
+  // Replaces the content and drops the cached raster.
+  void setDisplayList(std::shared_ptr<const DisplayList> list);
+
+  // How many times the raster step has drawn the current content (caching starts on reuse).
+  int timesDrawn() const { return timesDrawn_; }
+  bool hasRasterCache() const { return cache_ != nullptr; }
+
+  // The raster cache, managed by the raster step: the content drawn at `scale` device pixels per
+  // logical pixel, with the cache's top-left pixel at `origin` in device pixels relative to the
+  // layer's origin.
+  struct RasterCache {
+    cairo_surface_t* surface = nullptr;
+    double scale = 0;
+    Offset origin;
+  };
+  const RasterCache* rasterCache() const { return cache_.get(); }
+  void setRasterCache(cairo_surface_t* surface, double scale, Offset origin);
+  void noteDrawn() { ++timesDrawn_; }
+  void dropRasterCache();
+
+ private:
+  std::shared_ptr<const DisplayList> displayList_;
+  std::unique_ptr<RasterCache> cache_;
+  int timesDrawn_ = 0;
+};
+
+}  // namespace ui

@@ -490,6 +490,12 @@ void DevServer::Impl::installRoutes(httplib::Server& server) {
 std::uint16_t DevServer::Impl::start() {
   if (options_.apiKey.empty()) throw std::invalid_argument("The API key must not be empty");
   auto server = std::make_unique<httplib::Server>();
+  // httplib's default also sets SO_REUSEPORT, which would let a second server share a busy port
+  // and take half of its requests; address reuse alone keeps quick restarts working.
+  server->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   int port = options_.port == 0 ? server->bind_to_any_port(kHost)
                                 : (server->bind_to_port(kHost, options_.port) ? options_.port : -1);
   if (port <= 0) {

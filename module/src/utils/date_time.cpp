@@ -297,30 +297,41 @@ DateTime::Fields DateTime::fields() const {
 
 namespace {
 
-std::string padded(std::int64_t value, std::size_t width) {
-  std::string digits = std::to_string(value);
-  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-  return digits;
-}
-
-// At least four digits, with "-" for years before year 0.
-std::string fourDigitYear(std::int64_t year) {
-  return (year < 0 ? "-" : "") + padded(year < 0 ? -year : year, 4);
+// Appends `value` with at least `width` digits, zero-padded on the left.
+void appendPadded(std::string& out, std::int64_t value, std::size_t width) {
+  const std::string digits = std::to_string(value);
+  if (digits.size() < width) out.append(width - digits.size(), '0');
+  out += digits;
 }
 
 }  // namespace
 
 std::string DateTime::format(char separator, bool isoYear) const {
   const Fields f = fields();
+  const std::int64_t absYear = f.year < 0 ? -f.year : f.year;
   std::string text;
-  if (isoYear && (f.year < -9999 || f.year > 9999)) {
-    text = (f.year < 0 ? "-" : "+") + padded(f.year < 0 ? -f.year : f.year, 6);
+  // Years outside -9999..9999 take a sign and six digits in ISO text; otherwise at least four
+  // digits with "-" before year 0.
+  if (isoYear && absYear > 9999) {
+    text += f.year < 0 ? '-' : '+';
+    appendPadded(text, absYear, 6);
   } else {
-    text = fourDigitYear(f.year);
+    if (f.year < 0) text += '-';
+    appendPadded(text, absYear, 4);
   }
-  text += '-' + padded(f.month, 2) + '-' + padded(f.day, 2) + separator + padded(f.hour, 2) + ':' +
-          padded(f.minute, 2) + ':' + padded(f.second, 2) + '.' + padded(f.millisecond, 3);
-  if (f.microsecond != 0) text += padded(f.microsecond, 3);
+  text += '-';
+  appendPadded(text, f.month, 2);
+  text += '-';
+  appendPadded(text, f.day, 2);
+  text += separator;
+  appendPadded(text, f.hour, 2);
+  text += ':';
+  appendPadded(text, f.minute, 2);
+  text += ':';
+  appendPadded(text, f.second, 2);
+  text += '.';
+  appendPadded(text, f.millisecond, 3);
+  if (f.microsecond != 0) appendPadded(text, f.microsecond, 3);
   if (isUtc_) text += 'Z';
   return text;
 }

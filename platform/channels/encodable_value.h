@@ -54,7 +54,7 @@ class EncodableValue {
   // The held value of type T, or null for another type.
   template <class T>
   const T* getIf() const {
-    return std::get_if<T>(value_);
+    return std::get_if<T>(&value_);
   }
 
   // Equal when both hold the same type with equal contents (an int32 never equals an int64).

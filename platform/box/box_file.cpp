@@ -1,0 +1,268 @@
+#include "platform/box/box_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include "ui/async/task_runner.h"
+
+namespace platform {
+namespace {
+
+// Files of the box hold the host's credentials: readable and writable by the owner only.
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+
+[[noreturn]] void throwErrno(const std::string& what, int error = errno) {
+  throw std::system_error(error, std::generic_category(), what);
+}
+
+int openOrThrow(const std::filesystem::path& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, kOwnerOnly);
+  if (fd < 0) throwErrno("Cannot open " + path.filename().string());
+  return fd;
+}
+
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// Writes all of `data`, continuing after a partial write.
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+BoxFile::BoxFile(ui::TaskRunner& runner, std::filesystem::path folder, std::string lowerName)
+    : runner_(runner), folder_(std::move(folder)), name_(std::move(lowerName)) {
+  worker_ = std::thread([this] { loop(); });
+}
+
+BoxFile::~BoxFile() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  worker_.join();
+  close();
+}
+
+std::filesystem::path BoxFile::dataPath() const { return folder_ / (name_ + kDataExtension); }
+std::filesystem::path BoxFile::compactionPath() const {
+  return folder_ / (name_ + kCompactionExtension);
+}
+std::filesystem::path BoxFile::lockPath() const { return folder_ / (name_ + kLockExtension); }
+
+void BoxFile::run(std::function<void()> work, std::function<void(std::exception_ptr)> done) {
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back([this, work = std::move(work), done = std::move(done)]() mutable {
+      std::exception_ptr error;
+      try {
+        work();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      runner_.post([done = std::move(done), error] { done(error); });
+    });
+  }
+  wake_.notify_all();
+}
+
+void BoxFile::loop() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;  // stopping, and everything queued has run
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();
+  }
+}
+
+BoxFile::Opened BoxFile::open() {
+  Opened opened;
+  // 1. The home folder, with its parents.
+  std::filesystem::create_directories(folder_);
+
+  // 2. The lock first: a second opener must not touch the files of a box that is in use.
+  lockFd_ = openOrThrow(lockPath(), O_WRONLY | O_CREAT | O_TRUNC);
+  if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    closeFd(lockFd_);
+    throwErrno("Cannot lock " + lockPath().filename().string(), error);
+  }
+
+  // 3. Choose the data file.
+  std::error_code ec;
+  if (std::filesystem::exists(dataPath())) {
+    std::filesystem::remove(compactionPath(), ec);
+  } else if (std::filesystem::exists(compactionPath())) {
+    opened.restoredFromCompaction = true;
+    std::filesystem::rename(compactionPath(), dataPath());
+  } else {
+    int fd = openOrThrow(dataPath(), O_WRONLY | O_CREAT);
+    closeFd(fd);
+  }
+
+  // 4. The read handle and the append handle, positioned at the end.
+  openHandles();
+
+  // 5. The whole file.
+  opened.bytes.resize(appendOffset_);
+  std::size_t done = 0;
+  while (done < opened.bytes.size()) {
+    ssize_t n = ::pread(readFd_, opened.bytes.data() + done, opened.bytes.size() - done,
+                        static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throwErrno("Cannot read " + dataPath().filename().string());
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  opened.bytes.resize(done);
+  return opened;
+}
+
+void BoxFile::openHandles() {
+  readFd_ = openOrThrow(dataPath(), O_RDONLY);
+  appendFd_ = openOrThrow(dataPath(), O_WRONLY);
+  off_t end = ::lseek(appendFd_, 0, SEEK_END);
+  if (end < 0) throwErrno("Cannot seek in " + dataPath().filename().string());
+  appendOffset_ = static_cast<std::size_t>(end);
+}
+
+void BoxFile::closeHandles() {
+  closeFd(readFd_);
+  closeFd(appendFd_);
+}
+
+void BoxFile::finishOpen(std::optional<std::size_t> damagedAt,
+                         const std::vector<FrameLocation>& frames) {
+  if (damagedAt) {
+    if (::ftruncate(appendFd_, static_cast<off_t>(*damagedAt)) != 0 ||
+        ::lseek(appendFd_, static_cast<off_t>(*damagedAt), SEEK_SET) < 0) {
+      throwErrno("Cannot truncate " + dataPath().filename().string());
+    }
+    appendOffset_ = *damagedAt;
+  }
+  for (const FrameLocation& frame : frames) {
+    auto it = live_.find(frame.key);
+    if (it != live_.end()) ++superseded_;
+    if (frame.valueLength == 0) {  // a deletion: gone, and the deletion itself is garbage too
+      if (it != live_.end()) live_.erase(it);
+      ++superseded_;
+    } else {
+      live_[frame.key] = {frame.offset, frame.length};
+    }
+  }
+}
+
+void BoxFile::append(const BoxKey& key, const std::vector<std::uint8_t>& frame) {
+  if (appendFd_ < 0) throw BoxError("Box has already been closed.");
+  ssize_t n;
+  do {
+    n = ::write(appendFd_, frame.data(), frame.size());
+  } while (n < 0 && errno == EINTR);
+  if (n != static_cast<ssize_t>(frame.size())) {
+    int error = n < 0 ? errno : EIO;
+    // The next frame overwrites whatever this write left behind.
+    ::lseek(appendFd_, static_cast<off_t>(appendOffset_), SEEK_SET);
+    throwErrno("Cannot write to " + dataPath().filename().string(), error);
+  }
+  auto it = live_.find(key);
+  if (it != live_.end()) ++superseded_;
+  live_[key] = {appendOffset_, frame.size()};
+  appendOffset_ += frame.size();
+}
+
+void BoxFile::compactIfNeeded() {
+  if (compactionFailed_ || superseded_ == 0) return;
+  if (superseded_ <= kCompactionMinSuperseded) return;
+  if (!live_.empty() &&
+      static_cast<double>(superseded_) / static_cast<double>(live_.size()) <= kCompactionRatio) {
+    return;
+  }
+  try {
+    compact();
+  } catch (...) {
+    compactionFailed_ = true;  // tried once per process; the next open drops the leftover
+    throw;
+  }
+}
+
+void BoxFile::compact() {
+  // 1. Copy the live frames, in file order, into the compaction file.
+  std::vector<std::pair<std::size_t, Location*>> order;
+  for (auto& [key, location] : live_) order.emplace_back(location.offset, &location);
+  std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  int out = openOrThrow(compactionPath(), O_WRONLY | O_CREAT | O_TRUNC);
+  std::vector<std::size_t> newOffsets;
+  std::size_t written = 0;
+  std::vector<std::uint8_t> buffer;
+  for (const auto& [offset, location] : order) {
+    buffer.resize(location->length);
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+      ssize_t n = ::pread(readFd_, buffer.data() + got, buffer.size() - got,
+                          static_cast<off_t>(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (got != buffer.size()) {
+      closeFd(out);
+      throw BoxError("Could not compact box: Unexpected EOF.");
+    }
+    if (!writeAll(out, buffer.data(), buffer.size())) {
+      int error = errno;
+      closeFd(out);
+      throwErrno("Cannot write " + compactionPath().filename().string(), error);
+    }
+    newOffsets.push_back(written);
+    written += buffer.size();
+  }
+
+  // 2. Make it durable, then swap it in for the data file and reopen the handles.
+  if (::fsync(out) != 0) {
+    int error = errno;
+    closeFd(out);
+    throwErrno("Cannot flush " + compactionPath().filename().string(), error);
+  }
+  closeFd(out);
+  closeHandles();
+  std::error_code ec;
+  std::filesystem::rename(compactionPath(), dataPath(), ec);
+  openHandles();
+  if (ec) throw std::system_error(ec, "Cannot replace " + dataPath().filename().string());
+
+  // 3. The live frames now sit back to back from the start.
+  for (std::size_t i = 0; i < order.size(); ++i) order[i].second->offset = newOffsets[i];
+  superseded_ = 0;
+}
+
+void BoxFile::close() {
+  closeHandles();
+  closeFd(lockFd_);
+}
+
+}  // namespace platform

@@ -1,0 +1,293 @@
+#include "platform/box/box_store.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <system_error>
+
+#include "platform/box/binary_reader.h"
+#include "platform/box/binary_writer.h"
+#include "platform/box/box_frame.h"
+#include "tests/platform/box/box_test_support.h"
+
+namespace platform {
+namespace {
+
+using testing::Bytes;
+using testing::permissionsOf;
+using testing::readFile;
+using testing::writeFile;
+
+// A small record for the store's own tests: a label and a count.
+struct Tally {
+  std::string label;
+  std::int64_t count = 0;
+  friend bool operator==(const Tally&, const Tally&) = default;
+};
+
+class TallyAdapter : public TypeAdapter<Tally> {
+ public:
+  int typeId() const override { return 5; }
+  Tally read(BinaryReader& reader) const override {
+    Tally tally;
+    tally.label = reader.readString();
+    tally.count = reader.readInt();
+    return tally;
+  }
+  void write(BinaryWriter& writer, const Tally& tally) const override {
+    writer.writeString(tally.label);
+    writer.writeInt(tally.count);
+  }
+};
+
+class BoxStoreTest : public testing::BoxFixture {
+ protected:
+  BoxStoreTest() {
+    freshStore();
+    store->registerAdapter(std::make_shared<TallyAdapter>());
+  }
+  void reopenStore() {
+    freshStore();
+    store->registerAdapter(std::make_shared<TallyAdapter>());
+  }
+  std::filesystem::path dataFile() const { return folder / "tallies.hive"; }
+  std::filesystem::path compactionFile() const { return folder / "tallies.hivec"; }
+  void put(Box& box, const std::string& key, Tally tally) {
+    wait(box.put(key, std::move(tally))).get();
+  }
+  // The frame for `key` holding a tally, as the store writes it.
+  Bytes frameOf(const std::string& key, const Tally& tally) {
+    AdapterRegistry adapters;
+    adapters.add(std::make_shared<TallyAdapter>());
+    BoxValue value = BoxRecord{5, tally};
+    return encodeFrame(key, &value, &adapters);
+  }
+  std::string openError() {
+    auto future = wait(store->openBox("tallies"));
+    try {
+      future.get();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "no error";
+  }
+};
+
+TEST_F(BoxStoreTest, FirstOpenCreatesEmptyOwnerOnlyFilesUnderTheLowerCaseName) {
+  auto box = open("Tallies");
+  EXPECT_EQ(box->name(), "tallies");
+  ASSERT_TRUE(std::filesystem::exists(dataFile()));
+  EXPECT_EQ(std::filesystem::file_size(dataFile()), 0u);
+  EXPECT_EQ(std::filesystem::file_size(folder / "tallies.lock"), 0u);
+  EXPECT_EQ(permissionsOf(dataFile()), 0600u);
+  EXPECT_EQ(permissionsOf(folder / "tallies.lock"), 0600u);
+  // Opening again, in any case, gives the same box; lookup works by name.
+  EXPECT_EQ(open("TALLIES"), box);
+  EXPECT_EQ(store->box("tallies"), box);
+  EXPECT_THROW(store->box("other"), BoxError);
+}
+
+TEST_F(BoxStoreTest, EachPutAppendsOneFrameInCallOrderAndValuesSurviveAReopen) {
+  auto box = open("tallies");
+  // Three puts queued back to back: the in-memory value changes at once.
+  auto a = box->put("MixedKey", Tally{"a", 1});
+  auto b = box->put("MixedKey", Tally{"b", 2});
+  auto c = box->put("other", BoxValue("plain text"));
+  EXPECT_EQ(box->getRecord<Tally>("MixedKey"), (Tally{"b", 2}));
+  wait(c);
+  ASSERT_TRUE(a.isCompleted() && b.isCompleted());
+
+  Bytes expected = frameOf("MixedKey", {"a", 1});
+  Bytes second = frameOf("MixedKey", {"b", 2});
+  expected.insert(expected.end(), second.begin(), second.end());
+  BoxValue text("plain text");
+  Bytes third = encodeFrame(std::string("other"), &text, nullptr);
+  expected.insert(expected.end(), third.begin(), third.end());
+  EXPECT_EQ(readFile(dataFile()), expected);
+
+  box.reset();
+  reopenStore();
+  box = open("tallies");
+  EXPECT_EQ(box->length(), 2u);
+  EXPECT_EQ(box->getRecord<Tally>("MixedKey"), (Tally{"b", 2}));
+  EXPECT_EQ(box->get("other")->get<std::string>(), "plain text");
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(BoxStoreTest, ATailCutAtAnyByteIsDroppedAndTheEarlierFramesKept) {
+  Bytes good = frameOf("k", {"one", 1});
+  Bytes second = frameOf("k", {"two", 2});
+  good.insert(good.end(), second.begin(), second.end());
+  Bytes last = frameOf("k", {"three", 3});
+  for (std::size_t cut = 1; cut < last.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    Bytes file = good;
+    file.insert(file.end(), last.begin(), last.begin() + static_cast<long>(cut));
+    writeFile(dataFile(), file);
+    log.clear();
+    reopenStore();
+    auto box = open("tallies");
+    EXPECT_EQ(box->getRecord<Tally>("k"), (Tally{"two", 2}));
+    EXPECT_EQ(readFile(dataFile()), good);
+    EXPECT_EQ(log, std::vector<std::string>{"Recovering corrupted box."});
+    // The next frame goes where the damaged one began.
+    put(*box, "k", {"four", 4});
+    EXPECT_EQ(std::filesystem::file_size(dataFile()),
+              good.size() + frameOf("k", {"four", 4}).size());
+  }
+}
+
+TEST_F(BoxStoreTest, AChecksumMismatchInFrameTwoOfFiveDropsFramesTwoToFive) {
+  Bytes file;
+  std::size_t firstEnd = 0;
+  for (int i = 1; i <= 5; ++i) {
+    Bytes frame = frameOf("k", {"n", i});
+    file.insert(file.end(), frame.begin(), frame.end());
+    if (i == 1) firstEnd = file.size();
+  }
+  file[firstEnd + 10] ^= 0x01;
+  writeFile(dataFile(), file);
+  auto box = open("tallies");
+  EXPECT_EQ(box->getRecord<Tally>("k"), (Tally{"n", 1}));
+  EXPECT_EQ(std::filesystem::file_size(dataFile()), firstEnd);
+  EXPECT_EQ(log, std::vector<std::string>{"Recovering corrupted box."});
+}
+
+TEST_F(BoxStoreTest, FramesWithAGoodChecksumButUnreadableContentsFailTheOpen) {
+  auto withCrc = [](Bytes body) {
+    std::uint32_t length = static_cast<std::uint32_t>(body.size() + 8);
+    Bytes frame(4);
+    std::memcpy(frame.data(), &length, 4);
+    frame.insert(frame.end(), body.begin(), body.end());
+    std::uint32_t crc = crc32Of(frame);
+    for (int i = 0; i < 4; ++i) frame.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+    return frame;
+  };
+  struct Case {
+    const char* name;
+    Bytes body;  // after the length
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {"key kind 2", {0x02, 0x01, 'k', 0x00}, "Unsupported key type. Frame might be corrupted."},
+      {"unknown type code",
+       {0x01, 0x01, 'k', 0x28},
+       "Cannot read, unknown typeId: 40. Did you forget to register an adapter?"},
+      {"short value", {0x01, 0x01, 'k', 0x02, 0x00}, "Not enough bytes available."},
+      {"key past the value", {0x01, 0x09, 'k'}, "Not enough bytes available."},
+      {"malformed text",
+       {0x01, 0x01, 'k', 0x04, 0x01, 0, 0, 0, 0xFF},
+       "Bad UTF-8 encoding in a text."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = frameOf("k", {"ok", 1});
+    Bytes bad = withCrc(c.body);
+    file.insert(file.end(), bad.begin(), bad.end());
+    writeFile(dataFile(), file);
+    reopenStore();
+    EXPECT_EQ(openError(), c.error);
+    EXPECT_FALSE(store->isBoxOpen("tallies"));
+    EXPECT_EQ(readFile(dataFile()), file);  // nothing cut off
+  }
+}
+
+TEST_F(BoxStoreTest, The62ndFrameForAKeyCompactsTheFileToTheLatestFrame) {
+  // 61 frames at open: 60 superseded, not yet over the limit.
+  Bytes file;
+  for (int i = 1; i <= 61; ++i) {
+    Bytes frame = frameOf("k", {"n", i});
+    file.insert(file.end(), frame.begin(), frame.end());
+  }
+  writeFile(dataFile(), file);
+  auto box = open("tallies");
+  EXPECT_EQ(std::filesystem::file_size(dataFile()), file.size());  // opening never compacts
+
+  put(*box, "k", {"n", 62});
+  EXPECT_EQ(readFile(dataFile()), frameOf("k", {"n", 62}));
+  EXPECT_FALSE(std::filesystem::exists(compactionFile()));
+  EXPECT_EQ(permissionsOf(dataFile()), 0600u);
+
+  // Appends continue after the compacted frame, and the count starts again.
+  put(*box, "k", {"n", 63});
+  Bytes expected = frameOf("k", {"n", 62});
+  Bytes next = frameOf("k", {"n", 63});
+  expected.insert(expected.end(), next.begin(), next.end());
+  EXPECT_EQ(readFile(dataFile()), expected);
+}
+
+TEST_F(BoxStoreTest, CompactionKeepsEveryLiveKeyInFileOrder) {
+  auto box = open("tallies");
+  put(*box, "first", {"f", 0});
+  for (int i = 1; i <= 61; ++i) put(*box, "busy", {"b", i});
+  EXPECT_GT(std::filesystem::file_size(dataFile()), 61 * frameOf("busy", {"b", 1}).size());
+  put(*box, "busy", {"b", 62});  // the 61st superseded frame
+  Bytes expected = frameOf("first", {"f", 0});
+  Bytes latest = frameOf("busy", {"b", 62});
+  expected.insert(expected.end(), latest.begin(), latest.end());
+  EXPECT_EQ(readFile(dataFile()), expected);
+}
+
+TEST_F(BoxStoreTest, ALoneCompactionFileIsRestoredAndABesideOneIsDropped) {
+  Bytes compacted = frameOf("k", {"compacted", 1});
+  writeFile(compactionFile(), compacted);
+  auto box = open("tallies");
+  EXPECT_EQ(box->getRecord<Tally>("k"), (Tally{"compacted", 1}));
+  EXPECT_EQ(readFile(dataFile()), compacted);
+  EXPECT_FALSE(std::filesystem::exists(compactionFile()));
+  EXPECT_EQ(log, std::vector<std::string>{"Restoring compacted file."});
+
+  box.reset();
+  Bytes data = frameOf("k", {"data", 2});
+  writeFile(dataFile(), data);
+  writeFile(compactionFile(), compacted);
+  log.clear();
+  reopenStore();
+  box = open("tallies");
+  EXPECT_EQ(box->getRecord<Tally>("k"), (Tally{"data", 2}));
+  EXPECT_EQ(readFile(dataFile()), data);
+  EXPECT_FALSE(std::filesystem::exists(compactionFile()));
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(BoxStoreTest, ASecondOpenOfALockedBoxFailsAndLeavesItsFilesAlone) {
+  auto box = open("tallies");
+  put(*box, "k", {"kept", 1});
+  Bytes compacted = frameOf("k", {"someone else's", 9});
+  writeFile(compactionFile(), compacted);
+
+  BoxStore second(runner);
+  second.init(folder);
+  auto future = wait(second.openBox("tallies"));
+  EXPECT_THROW(future.get(), std::system_error);
+  EXPECT_TRUE(std::filesystem::exists(compactionFile()));
+
+  // The first store keeps working.
+  put(*box, "k", {"still", 2});
+  EXPECT_EQ(box->getRecord<Tally>("k"), (Tally{"still", 2}));
+}
+
+TEST_F(BoxStoreTest, AFailedWriteFailsThePutAndRestoresTheValue) {
+  // A data file whose writes always fail (no space left).
+  std::filesystem::create_symlink("/dev/full", dataFile());
+  auto box = open("tallies");
+  auto future = wait(box->put("k", Tally{"lost", 1}));
+  EXPECT_THROW(future.get(), std::system_error);
+  EXPECT_FALSE(box->containsKey("k"));
+}
+
+TEST_F(BoxStoreTest, AdaptersAndPutsRejectMisuse) {
+  EXPECT_THROW(store->registerAdapter(std::make_shared<TallyAdapter>()), BoxError);
+  struct Unregistered {};
+  auto box = open("tallies");
+  EXPECT_THROW(wait(box->put("k", Unregistered{})).get(), BoxError);
+  EXPECT_THROW(wait(box->put(std::string(256, 'k'), 1)).get(), BoxError);
+  EXPECT_FALSE(box->containsKey("k"));
+
+  BoxStore uninitialised(runner);
+  EXPECT_THROW(wait(uninitialised.openBox("x")).get(), BoxError);
+}
+
+}  // namespace
+}  // namespace platform

@@ -43,7 +43,6 @@ std::string ErrorDetails::message() const {
 
 const Widget& BuildContext::inheritedWidgetOf(const InheritedElement& e) { return e.widget(); }
 const Widget& BuildContext::widgetOf(const Element& e) { return e.widget(); }
-RenderObject* BuildContext::renderObjectOf(const Element&) { return nullptr; }
 StateBase* BuildContext::stateOf(const Element& e) {
   auto* stateful = dynamic_cast<const StatefulElement*>(&e);
   return stateful ? &stateful->state() : nullptr;

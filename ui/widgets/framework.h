@@ -23,6 +23,8 @@ class InheritedElement;
 class StatefulElement;
 class StateBase;
 class Widget;
+class FrameScheduler;
+class TickerProvider;
 
 // Widgets are immutable and shared: an element keeps the one it was built from.
 using WidgetPtr = std::shared_ptr<const Widget>;
@@ -268,6 +270,13 @@ class BuildOwner {
   // Unmounts the elements deactivated during the build.
   void finalizeTree();
   bool hasDirtyElements() const { return !dirty_.empty(); }
+  // Where widgets get frame callbacks and tickers (the engine); null in a bare tree.
+  FrameScheduler* frameScheduler() const { return frameScheduler_; }
+  TickerProvider* tickerProvider() const { return tickerProvider_; }
+  void setFrameScheduler(FrameScheduler* scheduler, TickerProvider* tickers) {
+    frameScheduler_ = scheduler;
+    tickerProvider_ = tickers;
+  }
   bool building() const { return building_; }
 
   // Holds a deactivated element until finalizeTree.
@@ -283,6 +292,8 @@ class BuildOwner {
   std::vector<std::unique_ptr<Element>> inactive_;
   std::function<void()> onBuildScheduled_;
   ErrorHandler errorHandler_;
+  FrameScheduler* frameScheduler_ = nullptr;
+  TickerProvider* tickerProvider_ = nullptr;
 };
 
 // Elements with one child that come from build methods.

@@ -507,7 +507,13 @@ std::uint16_t DevServer::Impl::start() {
     port_ = static_cast<std::uint16_t>(port);
     baseUrl_ = "http://" + std::string(kHost) + ":" + std::to_string(port);
     stopping_ = false;
-    loadData();
+    try {
+      loadData();
+    } catch (...) {
+      port_ = 0;
+      baseUrl_.clear();
+      throw;
+    }
   }
   installRoutes(*server);
   server_ = std::move(server);

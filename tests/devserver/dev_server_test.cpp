@@ -437,6 +437,7 @@ TEST(DevServerLifecycleTest, RefusesToStartWithoutKeyOrData) {
   DevServer server(noData);
   EXPECT_THROW(server.start(), std::runtime_error);
   EXPECT_FALSE(server.running());
+  EXPECT_EQ(server.baseUrl(), "");
 }
 
 TEST(DevServerNamesTest, NamesRoundTripForTheCommandLine) {

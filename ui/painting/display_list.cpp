@@ -208,6 +208,7 @@ void Canvas::drawLayer(std::shared_ptr<PictureLayer> layer, Offset offset) {
   if (auto list = layer->displayList()) {
     if (!list->isEmpty()) include(list->bounds().shift(offset));
   }
+  list_->containsLayers_ = true;
   push(ops::DrawLayer{std::move(layer), offset});
 }
 

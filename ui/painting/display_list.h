@@ -116,11 +116,14 @@ class DisplayList {
   // The area the commands may touch, in the list's own coordinates; empty when nothing draws.
   const Rect& bounds() const { return bounds_; }
   bool isEmpty() const { return ops_.empty(); }
+  // True when the list draws other layers (whose content may change without this list).
+  bool containsLayers() const { return containsLayers_; }
 
  private:
   friend class Canvas;
   std::vector<DisplayListOp> ops_;
   Rect bounds_;
+  bool containsLayers_ = false;
 };
 
 // Records drawing commands into a display list, tracking the transform and clip so that the

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "ui/painting/blur.h"
+#include "ui/painting/display_list.h"
+#include "ui/painting/layer.h"
+#include "ui/painting/raster.h"
+
+namespace ui {
+namespace {
+
+TEST(CanvasTest, BoundsFollowTransformsAndClips) {
+  Canvas canvas;
+  canvas.save();
+  canvas.translate(10, 20);
+  canvas.scale(2);
+  canvas.drawRect(Rect::fromLTWH(0, 0, 5, 5), Paint::fill(colors::kBlack));
+  canvas.restore();
+  canvas.save();
+  canvas.clipRect(Rect::fromLTWH(0, 0, 50, 50));
+  canvas.drawRect(Rect::fromLTWH(40, 40, 100, 100), Paint::fill(colors::kBlack));
+  canvas.restore();
+  auto list = canvas.finish();
+  EXPECT_EQ(list->bounds(), (Rect{10, 20, 50, 50}));
+  EXPECT_TRUE(canvas.isEmpty()) << "finish starts a new list";
+}
+
+TEST(CanvasTest, ConsecutiveTransformsFoldIntoOneCommand) {
+  Canvas canvas;
+  canvas.translate(5, 0);
+  canvas.scale(2);
+  canvas.rotate(0);
+  auto list = canvas.finish();
+  ASSERT_EQ(list->ops().size(), 1u);
+  auto& t = std::get<ops::Transform>(list->ops()[0]);
+  EXPECT_EQ(t.matrix.transformPoint({1, 1}), (Offset{7, 2}));
+}
+
+TEST(RasterTest, ReplaysAtTheDevicePixelRatio) {
+  Canvas canvas;
+  canvas.drawRect(Rect::fromLTWH(1, 1, 2, 2), Paint::fill(Color(0xFFFF0000)));
+  Surface surface(10, 10);
+  rasterize(*canvas.finish(), surface, 3.0, colors::kWhite);
+  EXPECT_EQ(surface.pixel(3, 3), Color(0xFFFF0000));
+  EXPECT_EQ(surface.pixel(8, 8), Color(0xFFFF0000));
+  EXPECT_EQ(surface.pixel(2, 2), colors::kWhite);
+  EXPECT_EQ(surface.pixel(9, 9), colors::kWhite);
+}
+
+TEST(RasterTest, OpacityLayerAndGradientClamp) {
+  Canvas canvas;
+  canvas.saveLayer(std::nullopt, 0.5);
+  canvas.drawRect(Rect::fromLTWH(0, 0, 10, 10), Paint::fill(colors::kBlack));
+  canvas.restore();
+  Paint gradient;
+  gradient.shader = std::make_shared<LinearGradientShader>(
+      LinearGradientShader{{20, 0}, {30, 0}, {Color(0xFFFF0000), Color(0xFF0000FF)}, {}});
+  canvas.drawRect(Rect::fromLTWH(10, 0, 30, 10), gradient);
+  Surface surface(40, 10);
+  rasterize(*canvas.finish(), surface, 1.0, colors::kWhite);
+  EXPECT_NEAR(surface.pixel(5, 5).red(), 128, 2);
+  // Left of the gradient's start the first colour continues, right of its end the last.
+  EXPECT_EQ(surface.pixel(12, 5), Color(0xFFFF0000));
+  EXPECT_EQ(surface.pixel(38, 5), Color(0xFF0000FF));
+  Color mid = surface.pixel(25, 5);
+  EXPECT_NEAR(mid.red(), 128, 16);
+  EXPECT_NEAR(mid.blue(), 128, 16);
+}
+
+TEST(RasterTest, AntiAliasedRoundedClipLeavesTheCornerOut) {
+  Canvas canvas;
+  canvas.clipRRect(RRect::fromRectAndRadius(Rect::fromLTWH(0, 0, 40, 40), Radius::circular(10)));
+  canvas.drawColor(colors::kBlack);
+  Surface surface(40, 40);
+  rasterize(*canvas.finish(), surface, 1.0);
+  EXPECT_EQ(surface.pixel(0, 0).alpha(), 0);
+  EXPECT_EQ(surface.pixel(20, 20).alpha(), 255);
+  // The arc's edge pixels are partly covered.
+  int partial = 0;
+  for (int x = 0; x < 10; ++x) {
+    int a = surface.pixel(x, 2).alpha();
+    partial += a > 0 && a < 255;
+  }
+  EXPECT_GT(partial, 0);
+}
+
+TEST(RasterTest, ALayerDrawnAgainComesFromItsCachedRaster) {
+  auto layer = std::make_shared<PictureLayer>();
+  Canvas content;
+  content.drawRRect(RRect::fromRectAndRadius(Rect::fromLTWH(0, 0, 20, 20), Radius::circular(5)),
+                    Paint::fill(Color(0xFF00FF00)));
+  layer->setDisplayList(content.finish());
+  Canvas frame;
+  frame.drawLayer(layer, {5, 5});
+  auto list = frame.finish();
+  Surface first(40, 40);
+  Surface later(40, 40);
+  for (int i = 0; i < 3; ++i) rasterize(*list, i == 0 ? first : later, 2.0);
+  EXPECT_TRUE(layer->hasRasterCache());
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      ASSERT_EQ(first.pixel(x, y), later.pixel(x, y)) << x << "," << y;
+    }
+  }
+  // New content drops the raster.
+  Canvas changed;
+  changed.drawRect(Rect::fromLTWH(0, 0, 1, 1), Paint::fill(colors::kBlack));
+  layer->setDisplayList(changed.finish());
+  EXPECT_FALSE(layer->hasRasterCache());
+}
+
+TEST(BlurTest, GaussianSpreadsADotSymmetricallyAndKeepsItsMass) {
+  for (double sigma : {1.0, 4.0}) {
+    SCOPED_TRACE(sigma);
+    const int n = 61;
+    std::vector<std::uint8_t> mask(n * n, 0);
+    for (int y = 25; y < 36; ++y) {
+      for (int x = 25; x < 36; ++x) mask[y * n + x] = 255;
+    }
+    double before = std::accumulate(mask.begin(), mask.end(), 0.0);
+    blurAlphaMask(mask.data(), n, n, n, sigma);
+    double after = std::accumulate(mask.begin(), mask.end(), 0.0);
+    EXPECT_NEAR(after, before, before * 0.03);
+    EXPECT_EQ(mask[30 * n + 20], mask[30 * n + 40]);
+    EXPECT_EQ(mask[20 * n + 30], mask[40 * n + 30]);
+    EXPECT_LT(mask[30 * n + 25], 255);
+    EXPECT_GT(mask[30 * n + 24], 0);
+  }
+  EXPECT_DOUBLE_EQ(convertRadiusToSigma(10), 10 * 0.57735 + 0.5);
+  EXPECT_DOUBLE_EQ(convertRadiusToSigma(0), 0);
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,611 @@
+#include "ui/painting/raster.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <list>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "ui/painting/blur.h"
+#include "ui/painting/display_list.h"
+#include "ui/painting/layer.h"
+#include "ui/painting/text_painter.h"
+
+namespace ui {
+
+// Surface ----------------------------------------------------------------------------------------
+
+Surface::Surface(int width, int height)
+    : surface_(
+          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(0, width), std::max(0, height))),
+      width_(std::max(0, width)),
+      height_(std::max(0, height)) {}
+
+Surface::~Surface() {
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+Surface::Surface(Surface&& o) noexcept
+    : surface_(std::exchange(o.surface_, nullptr)), width_(o.width_), height_(o.height_) {}
+
+Surface& Surface::operator=(Surface&& o) noexcept {
+  if (this != &o) {
+    if (surface_) cairo_surface_destroy(surface_);
+    surface_ = std::exchange(o.surface_, nullptr);
+    width_ = o.width_;
+    height_ = o.height_;
+  }
+  return *this;
+}
+
+int Surface::stride() const { return cairo_image_surface_get_stride(surface_); }
+
+std::uint8_t* Surface::data() {
+  cairo_surface_flush(surface_);
+  return cairo_image_surface_get_data(surface_);
+}
+
+const std::uint8_t* Surface::data() const {
+  cairo_surface_flush(surface_);
+  return cairo_image_surface_get_data(surface_);
+}
+
+void Surface::clear(Color color) {
+  cairo_t* cr = cairo_create(surface_);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0,
+                        color.opacity());
+  cairo_paint(cr);
+  cairo_destroy(cr);
+}
+
+Color Surface::pixel(int x, int y) const {
+  assert(x >= 0 && y >= 0 && x < width_ && y < height_ && "Surface::pixel out of range");
+  std::uint32_t v;
+  std::memcpy(&v, data() + y * stride() + x * 4, 4);
+  int a = int(v >> 24);
+  if (a == 0) return Color(0);
+  auto un = [a](int c) { return std::min(255, (c * 255 + a / 2) / a); };
+  return Color::fromARGB(a, un(int((v >> 16) & 0xff)), un(int((v >> 8) & 0xff)), un(int(v & 0xff)));
+}
+
+bool Surface::writePng(const std::string& path) const {
+  return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+ImagePtr Surface::toImage() const {
+  const std::uint8_t* p = data();
+  std::vector<std::uint8_t> pixels(p, p + std::size_t(stride()) * height_);
+  return Image::fromPixels(width_, height_, stride(), std::move(pixels));
+}
+
+namespace {
+
+// Paths and paints ------------------------------------------------------------------------------
+
+void appendPath(cairo_t* cr, const Path& path) {
+  for (const Path::Command& c : path.commands()) {
+    switch (c.verb) {
+      case Path::Verb::moveTo:
+        cairo_move_to(cr, c.points[0].dx, c.points[0].dy);
+        break;
+      case Path::Verb::lineTo:
+        cairo_line_to(cr, c.points[0].dx, c.points[0].dy);
+        break;
+      case Path::Verb::cubicTo:
+        cairo_curve_to(cr, c.points[0].dx, c.points[0].dy, c.points[1].dx, c.points[1].dy,
+                       c.points[2].dx, c.points[2].dy);
+        break;
+      case Path::Verb::close:
+        cairo_close_path(cr);
+        break;
+    }
+  }
+  cairo_set_fill_rule(cr, path.fillType() == PathFillType::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                   : CAIRO_FILL_RULE_WINDING);
+}
+
+void appendRRect(cairo_t* cr, const RRect& rrect) {
+  if (rrect.isRect()) {
+    cairo_rectangle(cr, rrect.rect.left, rrect.rect.top, rrect.rect.width(), rrect.rect.height());
+    return;
+  }
+  Path p;
+  p.addRRect(rrect);
+  appendPath(cr, p);
+}
+
+void setColor(cairo_t* cr, Color c) {
+  cairo_set_source_rgba(cr, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, c.opacity());
+}
+
+void setSource(cairo_t* cr, const Paint& paint) {
+  if (!paint.shader || paint.shader->colors.empty()) {
+    setColor(cr, paint.color);
+    return;
+  }
+  const LinearGradientShader& g = *paint.shader;
+  cairo_pattern_t* pattern = cairo_pattern_create_linear(g.from.dx, g.from.dy, g.to.dx, g.to.dy);
+  std::size_t n = g.colors.size();
+  double alpha = paint.color.opacity();
+  for (std::size_t i = 0; i < n; ++i) {
+    double stop = i < g.stops.size() ? g.stops[i] : (n == 1 ? 0.0 : double(i) / double(n - 1));
+    Color c = g.colors[i];
+    cairo_pattern_add_color_stop_rgba(pattern, std::clamp(stop, 0.0, 1.0), c.red() / 255.0,
+                                      c.green() / 255.0, c.blue() / 255.0, c.opacity() * alpha);
+  }
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_set_source(cr, pattern);
+  cairo_pattern_destroy(pattern);
+}
+
+void setStroke(cairo_t* cr, const Paint& paint) {
+  double width = paint.strokeWidth;
+  if (width <= 0) {
+    // A hairline: one device pixel whatever the transform.
+    double dx = 1;
+    double dy = 0;
+    cairo_device_to_user_distance(cr, &dx, &dy);
+    width = std::hypot(dx, dy);
+  }
+  cairo_set_line_width(cr, width);
+  switch (paint.strokeCap) {
+    case StrokeCap::butt:
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+      break;
+    case StrokeCap::round:
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      break;
+    case StrokeCap::square:
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+      break;
+  }
+  switch (paint.strokeJoin) {
+    case StrokeJoin::miter:
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+      break;
+    case StrokeJoin::round:
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      break;
+    case StrokeJoin::bevel:
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+      break;
+  }
+}
+
+// Fills or strokes the current path with `paint`.
+void finishShape(cairo_t* cr, const Paint& paint) {
+  cairo_set_antialias(cr, paint.isAntiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  setSource(cr, paint);
+  if (paint.style == PaintingStyle::stroke) {
+    setStroke(cr, paint);
+    cairo_stroke(cr);
+  } else {
+    cairo_fill(cr);
+  }
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+}
+
+void applyClip(cairo_t* cr, bool antiAlias) {
+  cairo_set_antialias(cr, antiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_clip(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+}
+
+Matrix currentMatrix(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+// True when `m` scales both axes by the same positive amount and moves.
+bool isUniformScaleTranslate(const Matrix& m) {
+  return m.isScaleTranslate() && m.xx > 0 && std::abs(m.xx - m.yy) < 1e-9;
+}
+
+// Shadow masks ------------------------------------------------------------------------------------
+
+// Blurred shape masks in device pixels, least recently used first out.
+class MaskCache {
+ public:
+  static constexpr std::size_t kCapacity = 128;
+  struct Mask {
+    cairo_surface_t* surface = nullptr;
+    int pad = 0;  // pixels of blur margin around the shape's device box
+  };
+
+  ~MaskCache() { clear(); }
+
+  const Mask& get(const std::string& key, const std::function<Mask()>& make) {
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+      entries_.splice(entries_.begin(), entries_, it->second);
+      return it->second->second;
+    }
+    entries_.emplace_front(key, make());
+    index_[key] = entries_.begin();
+    while (entries_.size() > kCapacity) {
+      cairo_surface_destroy(entries_.back().second.surface);
+      index_.erase(entries_.back().first);
+      entries_.pop_back();
+    }
+    return entries_.front().second;
+  }
+  std::size_t size() const { return entries_.size(); }
+  void clear() {
+    for (auto& e : entries_) cairo_surface_destroy(e.second.surface);
+    entries_.clear();
+    index_.clear();
+  }
+
+ private:
+  using Entry = std::pair<std::string, Mask>;
+  std::list<Entry> entries_;
+  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+};
+
+MaskCache& maskCache() {
+  static MaskCache* cache = new MaskCache();
+  return *cache;
+}
+
+// Draws a mask of `path` (already in device pixels, origin at the shape's device box corner)
+// blurred by `sigma` device pixels.
+MaskCache::Mask makeMask(const Path& devicePath, Size deviceBox, double sigma) {
+  int pad = int(std::ceil(sigma * 3)) + 1;
+  int w = int(std::ceil(deviceBox.width)) + 2 * pad;
+  int h = int(std::ceil(deviceBox.height)) + 2 * pad;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, pad, pad);
+  appendPath(cr, devicePath);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  blurAlphaMask(cairo_image_surface_get_data(surface), w, h,
+                cairo_image_surface_get_stride(surface), sigma);
+  cairo_surface_mark_dirty(surface);
+  return {surface, pad};
+}
+
+std::string rrectKey(const RRect& r, double sigma) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "r%.2f,%.2f|%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f|%.3f",
+                r.rect.width(), r.rect.height(), r.topLeft.x, r.topLeft.y, r.topRight.x,
+                r.topRight.y, r.bottomRight.x, r.bottomRight.y, r.bottomLeft.x, r.bottomLeft.y,
+                sigma);
+  return buf;
+}
+
+RRect scaleRRect(const RRect& r, double s) {
+  auto rad = [s](Radius x) { return Radius{x.x * s, x.y * s}; };
+  return {Rect{r.rect.left * s, r.rect.top * s, r.rect.right * s, r.rect.bottom * s},
+          rad(r.topLeft), rad(r.topRight), rad(r.bottomRight), rad(r.bottomLeft)};
+}
+
+// Paints a blurred shape. `bounds` is the shape's box in user space; `shapeAt(scale)` gives the
+// shape scaled to device pixels with its box at the origin, and `key` names it for the cache.
+void paintBlurredShape(cairo_t* cr, const Rect& bounds, Color color, double sigma,
+                       const std::string& key, const std::function<Path(double)>& shapeAt) {
+  Matrix m = currentMatrix(cr);
+  double scale = isUniformScaleTranslate(m) ? m.xx : 1.0;
+  double deviceSigma = sigma * scale;
+  const MaskCache::Mask& mask = maskCache().get(key + "@" + std::to_string(scale), [&] {
+    return makeMask(shapeAt(scale), bounds.size() * scale, deviceSigma);
+  });
+  cairo_save(cr);
+  setColor(cr, color);
+  if (isUniformScaleTranslate(m)) {
+    // Device pixels: snap the mask to whole pixels so it is copied, not resampled.
+    Offset origin = m.transformPoint(bounds.topLeft());
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, mask.surface, std::round(origin.dx) - mask.pad,
+                       std::round(origin.dy) - mask.pad);
+  } else {
+    cairo_mask_surface(cr, mask.surface, bounds.left - mask.pad, bounds.top - mask.pad);
+  }
+  cairo_restore(cr);
+}
+
+void drawBoxShadow(cairo_t* cr, const ops::DrawBoxShadow& op) {
+  if (op.sigma <= 0) {
+    cairo_new_path(cr);
+    appendRRect(cr, op.rrect);
+    setColor(cr, op.color);
+    cairo_fill(cr);
+    return;
+  }
+  RRect local = op.rrect.shift(-op.rrect.rect.topLeft());
+  paintBlurredShape(cr, op.rrect.rect, op.color, op.sigma, rrectKey(local, op.sigma),
+                    [&](double scale) {
+                      Path p;
+                      p.addRRect(scaleRRect(local, scale));
+                      return p;
+                    });
+}
+
+std::string pathKey(const Path& path, double elevation) {
+  // FNV-1a over the commands: paths drawn each frame for one material hash the same.
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, std::size_t n) {
+    auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  Rect bounds = path.getBounds();
+  for (const Path::Command& c : path.commands()) {
+    mix(&c.verb, sizeof c.verb);
+    for (const Offset& p : c.points) {
+      Offset rel = p - bounds.topLeft();
+      mix(&rel, sizeof rel);
+    }
+  }
+  return "p" + std::to_string(h) + "|" + std::to_string(elevation);
+}
+
+// A material shadow: a soft ambient shadow all round and a key-light shadow below.
+void drawShadow(cairo_t* cr, const ops::DrawShadow& op) {
+  Rect bounds = op.path->getBounds();
+  Path local = op.path->shift(-bounds.topLeft());
+  auto shapeAt = [&local](double scale) {
+    Path p;
+    for (const Path::Command& c : local.commands()) {
+      Path::Command s = c;
+      for (Offset& pt : s.points) pt = pt * scale;
+      switch (s.verb) {
+        case Path::Verb::moveTo:
+          p.moveTo(s.points[0].dx, s.points[0].dy);
+          break;
+        case Path::Verb::lineTo:
+          p.lineTo(s.points[0].dx, s.points[0].dy);
+          break;
+        case Path::Verb::cubicTo:
+          p.cubicTo(s.points[0].dx, s.points[0].dy, s.points[1].dx, s.points[1].dy, s.points[2].dx,
+                    s.points[2].dy);
+          break;
+        case Path::Verb::close:
+          p.close();
+          break;
+      }
+    }
+    return p;
+  };
+  std::string key = pathKey(local, op.elevation);
+  double a = op.color.opacity();
+  Color ambient = op.color.withOpacity(std::min(1.0, a * 0.12));
+  Color spot = op.color.withOpacity(std::min(1.0, a * 0.22));
+  paintBlurredShape(cr, bounds, ambient, op.elevation * 0.5, key + "a", shapeAt);
+  paintBlurredShape(cr, bounds.shift({0, op.elevation * 0.5}), spot, op.elevation * 0.6, key + "s",
+                    shapeAt);
+}
+
+// Images ----------------------------------------------------------------------------------------
+
+void drawImageRect(cairo_t* cr, const ops::DrawImageRect& op) {
+  const Image& image = *op.image;
+  if (image.width() <= 0 || image.height() <= 0 || op.src.isEmpty() || op.dst.isEmpty()) return;
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      const_cast<unsigned char*>(image.data()), CAIRO_FORMAT_ARGB32, image.width(), image.height(),
+      image.stride());
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+  // The pattern matrix maps user space (dst) to image space (src).
+  cairo_matrix_t m;
+  double sx = op.src.width() / op.dst.width();
+  double sy = op.src.height() / op.dst.height();
+  cairo_matrix_init(&m, sx, 0, 0, sy, op.src.left - op.dst.left * sx, op.src.top - op.dst.top * sy);
+  cairo_pattern_set_matrix(pattern, &m);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  switch (op.paint.filterQuality) {
+    case FilterQuality::none:
+      cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+      break;
+    case FilterQuality::low:
+      cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+      break;
+    case FilterQuality::medium:
+      cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+      break;
+    case FilterQuality::high:
+      cairo_pattern_set_filter(pattern, CAIRO_FILTER_BEST);
+      break;
+  }
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, op.dst.left, op.dst.top, op.dst.width(), op.dst.height());
+  cairo_clip(cr);
+  cairo_set_source(cr, pattern);
+  cairo_paint_with_alpha(cr, op.paint.color.opacity());
+  cairo_restore(cr);
+  cairo_pattern_destroy(pattern);
+  cairo_surface_destroy(surface);
+}
+
+// Layers ----------------------------------------------------------------------------------------
+
+constexpr double kMaxCachedLayerPixels = 4096.0 * 4096.0;
+
+void replay(const DisplayList& list, cairo_t* cr);
+
+void drawLayer(cairo_t* cr, const ops::DrawLayer& op) {
+  PictureLayer& layer = *op.layer;
+  const auto& list = layer.displayList();
+  if (!list || list->isEmpty()) return;
+  layer.noteDrawn();
+  Matrix m = currentMatrix(cr);
+  m.translate(op.offset.dx, op.offset.dy);
+  Rect b = list->bounds();
+  bool cacheable = isUniformScaleTranslate(m) && !list->containsLayers() && !b.isEmpty() &&
+                   b.width() * b.height() * m.xx * m.xx <= kMaxCachedLayerPixels;
+  const PictureLayer::RasterCache* cache = layer.rasterCache();
+  if (cache && (!cacheable || cache->scale != m.xx)) {
+    layer.dropRasterCache();
+    cache = nullptr;
+  }
+  // Content drawn once is replayed; content seen again is kept as a raster and blitted.
+  if (cacheable && !cache && layer.timesDrawn() >= 2) {
+    double s = m.xx;
+    Offset origin{std::floor(b.left * s), std::floor(b.top * s)};
+    int w = int(std::ceil(b.right * s) - origin.dx);
+    int h = int(std::ceil(b.bottom * s) - origin.dy);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* sub = cairo_create(surface);
+    cairo_translate(sub, -origin.dx, -origin.dy);
+    cairo_scale(sub, s, s);
+    replay(*list, sub);
+    cairo_destroy(sub);
+    layer.setRasterCache(surface, s, origin);
+    cache = layer.rasterCache();
+  }
+  if (cache) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, cache->surface, std::round(m.x0) + cache->origin.dx,
+                             std::round(m.y0) + cache->origin.dy);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return;
+  }
+  cairo_save(cr);
+  cairo_translate(cr, op.offset.dx, op.offset.dy);
+  replay(*list, cr);
+  cairo_restore(cr);
+}
+
+// Replay ----------------------------------------------------------------------------------------
+
+struct Replayer {
+  cairo_t* cr;
+  std::vector<double> layerOpacities;  // one per open save; negative for a plain save
+
+  void operator()(const ops::Save&) {
+    cairo_save(cr);
+    layerOpacities.push_back(-1);
+  }
+  void operator()(const ops::SaveLayer& op) {
+    cairo_save(cr);
+    if (op.bounds) {
+      cairo_new_path(cr);
+      cairo_rectangle(cr, op.bounds->left, op.bounds->top, op.bounds->width(), op.bounds->height());
+      cairo_clip(cr);
+    }
+    cairo_push_group(cr);
+    layerOpacities.push_back(op.opacity);
+  }
+  void operator()(const ops::Restore&) {
+    if (layerOpacities.empty()) return;
+    double opacity = layerOpacities.back();
+    layerOpacities.pop_back();
+    if (opacity >= 0) {
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, opacity);
+    }
+    cairo_restore(cr);
+  }
+  void operator()(const ops::Transform& op) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, op.matrix.xx, op.matrix.yx, op.matrix.xy, op.matrix.yy, op.matrix.x0,
+                      op.matrix.y0);
+    cairo_transform(cr, &m);
+  }
+  void operator()(const ops::ClipRect& op) {
+    cairo_new_path(cr);
+    cairo_rectangle(cr, op.rect.left, op.rect.top, op.rect.width(), op.rect.height());
+    applyClip(cr, op.antiAlias);
+  }
+  void operator()(const ops::ClipRRect& op) {
+    cairo_new_path(cr);
+    appendRRect(cr, op.rrect);
+    applyClip(cr, op.antiAlias);
+  }
+  void operator()(const ops::ClipPath& op) {
+    cairo_new_path(cr);
+    appendPath(cr, *op.path);
+    applyClip(cr, op.antiAlias);
+  }
+  void operator()(const ops::DrawColor& op) {
+    setColor(cr, op.color);
+    cairo_paint(cr);
+  }
+  void operator()(const ops::DrawRect& op) {
+    cairo_new_path(cr);
+    cairo_rectangle(cr, op.rect.left, op.rect.top, op.rect.width(), op.rect.height());
+    finishShape(cr, op.paint);
+  }
+  void operator()(const ops::DrawRRect& op) {
+    cairo_new_path(cr);
+    appendRRect(cr, op.rrect);
+    finishShape(cr, op.paint);
+  }
+  void operator()(const ops::DrawDRRect& op) {
+    cairo_new_path(cr);
+    appendRRect(cr, op.outer);
+    appendRRect(cr, op.inner);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    finishShape(cr, op.paint);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  }
+  void operator()(const ops::DrawOval& op) {
+    cairo_new_path(cr);
+    Path p;
+    p.addOval(op.oval);
+    appendPath(cr, p);
+    finishShape(cr, op.paint);
+  }
+  void operator()(const ops::DrawLine& op) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, op.p1.dx, op.p1.dy);
+    cairo_line_to(cr, op.p2.dx, op.p2.dy);
+    Paint stroke = op.paint;
+    stroke.style = PaintingStyle::stroke;
+    finishShape(cr, stroke);
+  }
+  void operator()(const ops::DrawPath& op) {
+    cairo_new_path(cr);
+    appendPath(cr, *op.path);
+    finishShape(cr, op.paint);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  }
+  void operator()(const ops::DrawImageRect& op) { drawImageRect(cr, op); }
+  void operator()(const ops::DrawParagraph& op) {
+    cairo_new_path(cr);
+    op.paragraph->paint(cr, op.offset);
+  }
+  void operator()(const ops::DrawBoxShadow& op) { drawBoxShadow(cr, op); }
+  void operator()(const ops::DrawShadow& op) { drawShadow(cr, op); }
+  void operator()(const ops::DrawLayer& op) { drawLayer(cr, op); }
+};
+
+void replay(const DisplayList& list, cairo_t* cr) {
+  Replayer replayer{cr, {}};
+  for (const DisplayListOp& op : list.ops()) std::visit(replayer, op);
+  // Close anything the list left open.
+  while (!replayer.layerOpacities.empty()) replayer(ops::Restore{});
+}
+
+}  // namespace
+
+void replayDisplayList(const DisplayList& list, cairo_t* cr) {
+  cairo_save(cr);
+  replay(list, cr);
+  cairo_restore(cr);
+}
+
+void rasterize(const DisplayList& list, Surface& surface, double devicePixelRatio,
+               Color background) {
+  surface.clear(background);
+  cairo_t* cr = cairo_create(surface.cairoSurface());
+  cairo_scale(cr, devicePixelRatio, devicePixelRatio);
+  replay(list, cr);
+  cairo_destroy(cr);
+}
+
+std::size_t shadowMaskCacheSize() { return maskCache().size(); }
+void clearShadowMaskCache() { maskCache().clear(); }
+
+}  // namespace ui

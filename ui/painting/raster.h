@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/foundation/color.h"
+#include "ui/painting/image.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace ui {
+
+class DisplayList;
+
+// A Cairo ARGB32 image surface (premultiplied, native-endian) that frames are rasterised into.
+class Surface {
+ public:
+  Surface(int width, int height);
+  ~Surface();
+  Surface(Surface&& other) noexcept;
+  Surface& operator=(Surface&& other) noexcept;
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int stride() const;
+  std::uint8_t* data();
+  const std::uint8_t* data() const;
+  cairo_surface_t* cairoSurface() const { return surface_; }
+
+  void clear(Color color);
+  // The pixel at (x, y), un-premultiplied.
+  Color pixel(int x, int y) const;
+  // Writes a PNG; returns false when the file cannot be written.
+  bool writePng(const std::string& path) const;
+  // A copy of the pixels as an immutable image.
+  ImagePtr toImage() const;
+
+ private:
+  cairo_surface_t* surface_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// Clears `surface` to `background` and replays `list` scaled by `devicePixelRatio`.
+void rasterize(const DisplayList& list, Surface& surface, double devicePixelRatio,
+               Color background = colors::kTransparent);
+// Replays `list` onto `cr` in its current state (transform, clip); leaves the state as it was.
+void replayDisplayList(const DisplayList& list, cairo_t* cr);
+
+// The raster step's caches of blurred shadow masks.
+std::size_t shadowMaskCacheSize();
+void clearShadowMaskCache();
+
+}  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <type_traits>
 
+#include "module/src/features/assessments/domain/user_assessment_value.h"
 #include "module/src/utils/exception.h"
 
 namespace velk {
@@ -205,6 +207,10 @@ TEST(AssessmentTest, CopyWithReplacesOnlyTheNamedFields) {
   EXPECT_EQ(set.cues(), ListView<std::string>({"One"}));
   EXPECT_EQ(original.cues().size(), 2u);
 }
+
+// Records of two types never compare equal, however alike their fields.
+static_assert(!std::equality_comparable_with<Assessment, AvailableAssessmentValue>);
+static_assert(!std::equality_comparable_with<UserAssessmentValue, AvailableAssessmentValue>);
 
 // The views that reading hands out cannot change the record's lists.
 static_assert(!std::is_assignable_v<decltype(std::declval<Assessment>().cues()[0]), std::string>);

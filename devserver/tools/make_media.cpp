@@ -1,6 +1,6 @@
 // Draws the sample media of the stand-in service: thumbnails and option pictures (PNG through
 // Cairo, JPEG through libavcodec's MJPEG encoder) and short MP4 videos (frames drawn with Cairo,
-// encoded with H.264 when libavcodec has an encoder for it, MPEG-4 Part 2 otherwise).
+// encoded with H.264 when libavcodec has an encoder for it, its own MPEG-4 encoder otherwise).
 // Usage: velk-devserver-make-media <media folder>
 // The output is bit-exact for a given library version, so running it again changes nothing.
 #include <cairo.h>

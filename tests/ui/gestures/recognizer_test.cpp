@@ -7,6 +7,7 @@
 
 #include "gesture_fixture.h"
 #include "ui/gestures/constants.h"
+#include "ui/gestures/long_press.h"
 #include "ui/gestures/monodrag.h"
 #include "ui/gestures/tap.h"
 
@@ -184,6 +185,31 @@ TEST_F(RecognizerTest, DestroyingARecognizerMidGestureHandsTheArenaToTheOther) {
   EXPECT_EQ(log, (Log{"dragDown", "tapDown 0"}));
   up();
   EXPECT_EQ(log, (Log{"dragDown", "tapDown 0", "tapUp", "tap"}));
+}
+
+TEST_F(RecognizerTest, LongPressBeatsTapOnceHeldLongEnough) {
+  auto tap = makeTap();
+  LongPressGestureRecognizer longPress(&binding);
+  longPress.onLongPress = [this] { log.push_back("longPress"); };
+  longPress.onLongPressMoveUpdate = [this](const LongPressMoveUpdateDetails& d) {
+    log.push_back("longPressMove " + std::to_string(int(d.offsetFromOrigin.dx)));
+  };
+  longPress.onLongPressEnd = [this](const LongPressEndDetails&) { log.push_back("longPressEnd"); };
+  detector.recognizers.push_back(&longPress);
+
+  down({0, 0});
+  wait(499);
+  EXPECT_EQ(log, (Log{"tapDown 0"}));
+  wait(1);
+  moveTo({40, 0});  // free to move once recognized
+  up();
+  EXPECT_EQ(log, (Log{"tapDown 0", "tapCancel", "longPress", "longPressMove 40", "longPressEnd"}));
+
+  log.clear();
+  down({0, 0});  // a short press is a tap
+  wait(200);
+  up();
+  EXPECT_EQ(log, (Log{"tapDown 0", "tapUp", "tap"}));
 }
 
 TEST_F(RecognizerTest, RecognizerWithoutCallbacksIgnoresPresses) {

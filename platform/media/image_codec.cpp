@@ -37,21 +37,6 @@ void checkLimits(std::int64_t width, std::int64_t height, const ImageLimits& lim
   }
 }
 
-// Cairo's ARGB32 keeps colour premultiplied by alpha; PNG stores it straight.
-void premultiply(std::vector<std::uint8_t>& pixels) {
-  const int alphaIndex = kLittleEndian ? 3 : 0;
-  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
-    std::uint8_t* p = &pixels[i];
-    unsigned a = p[alphaIndex];
-    if (a == 255) continue;
-    for (int c = 0; c < 4; ++c) {
-      if (c == alphaIndex) continue;
-      unsigned v = p[c] * a + 128;
-      p[c] = static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
-    }
-  }
-}
-
 ui::ImagePtr fitToTarget(ui::ImagePtr image, TargetSize target) {
   TargetSize fitted = fitInside(image->width(), image->height(), target);
   if (fitted.width == image->width() && fitted.height == image->height()) return image;
@@ -82,7 +67,7 @@ ui::ImagePtr decodePng(std::span<const std::uint8_t> bytes, TargetSize target,
     png_image_free(&png);
     throw MediaError("Corrupt PNG image (" + message + ")");
   }
-  premultiply(pixels);
+  premultiplyArgb(pixels);  // PNG stores colour straight
   auto image = ui::Image::fromPixels(static_cast<int>(png.width), static_cast<int>(png.height),
                                      stride, std::move(pixels));
   return fitToTarget(std::move(image), target);
@@ -137,6 +122,20 @@ ui::ImagePtr decodeJpeg(std::span<const std::uint8_t> bytes, TargetSize target,
 }
 
 }  // namespace
+
+void premultiplyArgb(std::span<std::uint8_t> pixels) {
+  const int alphaIndex = kLittleEndian ? 3 : 0;
+  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    std::uint8_t* p = &pixels[i];
+    unsigned a = p[alphaIndex];
+    if (a == 255) continue;
+    for (int c = 0; c < 4; ++c) {
+      if (c == alphaIndex) continue;
+      unsigned v = p[c] * a + 128;
+      p[c] = static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
+    }
+  }
+}
 
 TargetSize fitInside(int width, int height, TargetSize target) {
   double scale = 1;

@@ -32,6 +32,9 @@ TargetSize fitInside(int width, int height, TargetSize target);
 ui::ImagePtr decodeImage(std::span<const std::uint8_t> bytes, TargetSize target = {},
                          const ImageLimits& limits = {});
 
+// Multiplies the colour of 32-bit ARGB pixels (Cairo's byte order) by their alpha in place.
+void premultiplyArgb(std::span<std::uint8_t> pixels);
+
 // `image` resampled (Cairo's good filter, edges padded) to exactly `width` x `height`.
 ui::ImagePtr resizeImage(const ui::Image& image, int width, int height);
 

@@ -4,8 +4,11 @@
 #include <turbojpeg.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,22 +65,43 @@ inline std::vector<std::uint8_t> makeJpeg(int width, int height,
   return bytes;
 }
 
-// Runs `runner` (on a real clock) until `done` holds, for at most `limit` of wall time: the
-// work being waited for happens on other threads. Returns whether `done` came to hold.
+// Runs `runner` until `done` holds, waiting (for at most `limit` of wall time) for tasks that
+// other threads post to it. Fake time does not move meanwhile. Returns whether `done` held.
 inline bool pumpUntil(ui::TaskRunner& runner, const std::function<bool()>& done,
                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  const auto deadline = runner.now() + std::chrono::duration_cast<ui::Duration>(limit);
+  struct Posts {
+    std::mutex mutex;
+    std::condition_variable posted;
+    std::uint64_t count = 0;
+  };
+  auto posts = std::make_shared<Posts>();
+  runner.setWakeUpHandler([posts] {
+    std::lock_guard lock(posts->mutex);
+    ++posts->count;
+    posts->posted.notify_all();
+  });
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool held = false;
   for (;;) {
+    std::uint64_t seen;
+    {
+      std::lock_guard lock(posts->mutex);
+      seen = posts->count;
+    }
     runner.runUntilIdle();
-    if (done()) return true;
-    if (runner.now() >= deadline) return false;
-    runner.waitForWork(deadline);
+    if ((held = done())) break;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    if (runner.clock().isFake()) {
+      std::unique_lock lock(posts->mutex);
+      posts->posted.wait_until(lock, deadline, [&] { return posts->count != seen; });
+    } else {
+      // Real time also brings timers due.
+      runner.waitForWork(runner.now() + std::chrono::duration_cast<ui::Duration>(
+                                            deadline - std::chrono::steady_clock::now()));
+    }
   }
+  runner.setWakeUpHandler(nullptr);
+  return held;
 }
-
-// The B, G, R, A bytes of pixel (x, y) of an ARGB32 image on a little-endian machine.
-struct Bgra {
-  int b, g, r, a;
-};
 
 }  // namespace platform::testing

@@ -1,0 +1,425 @@
+#include "platform/media/video_decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+#include "platform/media/image_codec.h"
+
+namespace platform {
+namespace {
+
+constexpr AVRational kMicroseconds{1, 1000000};
+constexpr AVPixelFormat kOutputFormat =
+    std::endian::native == std::endian::little ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
+// A network read that makes no progress for this long fails instead of hanging.
+constexpr const char* kNetworkTimeoutMicroseconds = "15000000";
+
+std::string errorText(int code) {
+  char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, buffer, sizeof buffer);
+  return buffer;
+}
+
+bool startsWithNoCase(const std::string& text, const std::string& prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
+// A failure that ends the decoder thread; its message goes to the `failed` event.
+struct DecodeFailure {
+  std::string message;
+};
+
+}  // namespace
+
+// The FFmpeg objects of one open video; only the decoder thread touches them.
+struct VideoDecoder::Demuxer {
+  ~Demuxer() {
+    av_frame_free(&pending);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    sws_freeContext(scaler);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+  }
+
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  SwsContext* scaler = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  AVFrame* pending = nullptr;  // while seeking: the last frame before the target
+  ui::Duration pendingPts{0};
+  int stream = -1;
+  AVRational timeBase{1, 1};
+  std::int64_t startPts = 0;
+  VideoInfo info;
+
+  // Decoding state of the current pass.
+  std::uint64_t serial = 0;
+  bool draining = false;
+  std::optional<ui::Duration> skipUntil;  // frames before a seek target are not shown
+  ui::Duration loopOffset{0};
+  ui::Duration lastPts{-1};
+  ui::Duration step{0};  // the last gap between frames
+
+  void open(const std::string& source, VideoSourceKind kind, void* interruptOpaque,
+            int (*interrupt)(void*));
+  ui::ImagePtr convert(AVFrame* source);
+  bool seekStream(ui::Duration target);
+};
+
+void VideoDecoder::Demuxer::open(const std::string& source, VideoSourceKind kind,
+                                 void* interruptOpaque, int (*interrupt)(void*)) {
+  // 1. Only plain web URLs go to the network; everything FFmpeg opens for them (redirects,
+  //    playlists, segments) stays within the network protocols, and a cached file within
+  //    `file`.
+  std::string url = source;
+  if (kind == VideoSourceKind::network) {
+    if (!startsWithNoCase(source, "http://") && !startsWithNoCase(source, "https://")) {
+      throw DecodeFailure{"Unsupported video URL (only http and https are allowed): " + source};
+    }
+  } else {
+    url = "file:" + source;  // a path is never read as another protocol's URL
+  }
+  format = avformat_alloc_context();
+  if (!format) throw DecodeFailure{"Out of memory opening video"};
+  format->interrupt_callback.callback = interrupt;
+  format->interrupt_callback.opaque = interruptOpaque;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist",
+              kind == VideoSourceKind::network ? "http,https,tls,tcp" : "file", 0);
+  if (kind == VideoSourceKind::network)
+    av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
+  int result = avformat_open_input(&format, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (result < 0) throw DecodeFailure{"Video could not be opened (" + errorText(result) + ")"};
+
+  // 2. Find the video stream and its decoder; every other stream is skipped while demuxing.
+  result = avformat_find_stream_info(format, nullptr);
+  if (result < 0) throw DecodeFailure{"Video could not be read (" + errorText(result) + ")"};
+  const AVCodec* decoder = nullptr;
+  stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  if (stream < 0 || !decoder) throw DecodeFailure{"Video has no playable video stream"};
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    format->streams[i]->discard = static_cast<int>(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  }
+  AVStream* video = format->streams[stream];
+  codec = avcodec_alloc_context3(decoder);
+  if (!codec || avcodec_parameters_to_context(codec, video->codecpar) < 0) {
+    throw DecodeFailure{"Video codec could not be set up"};
+  }
+  codec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  result = avcodec_open2(codec, decoder, nullptr);
+  if (result < 0)
+    throw DecodeFailure{"Video codec could not be opened (" + errorText(result) + ")"};
+
+  // 3. Size (corrected for non-square pixels) and length.
+  int width = video->codecpar->width;
+  int height = video->codecpar->height;
+  if (width <= 0 || height <= 0) throw DecodeFailure{"Video has no picture size"};
+  if (width > kMaxSide || height > kMaxSide) {
+    throw DecodeFailure{"Video too large (" + std::to_string(width) + "x" + std::to_string(height) +
+                        ")"};
+  }
+  AVRational aspect = av_guess_sample_aspect_ratio(format, video, nullptr);
+  if (aspect.num > 0 && aspect.den > 0 && aspect.num != aspect.den) {
+    width = std::clamp(static_cast<int>(std::lround(width * av_q2d(aspect))), 1, kMaxSide);
+  }
+  info.width = width;
+  info.height = height;
+  if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+    info.duration = ui::Duration(av_rescale_q(format->duration, AV_TIME_BASE_Q, kMicroseconds));
+  } else if (video->duration != AV_NOPTS_VALUE && video->duration > 0) {
+    info.duration = ui::Duration(av_rescale_q(video->duration, video->time_base, kMicroseconds));
+  }
+  timeBase = video->time_base;
+  startPts = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
+
+  packet = av_packet_alloc();
+  frame = av_frame_alloc();
+  pending = av_frame_alloc();
+  if (!packet || !frame || !pending) throw DecodeFailure{"Out of memory opening video"};
+}
+
+ui::ImagePtr VideoDecoder::Demuxer::convert(AVFrame* source) {
+  if (source->width <= 0 || source->height <= 0 || source->width > kMaxSide ||
+      source->height > kMaxSide) {
+    return nullptr;
+  }
+  const auto sourceFormat = static_cast<AVPixelFormat>(source->format);
+  scaler =
+      sws_getCachedContext(scaler, source->width, source->height, sourceFormat, info.width,
+                           info.height, kOutputFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!scaler) return nullptr;
+  // Rows aligned for swscale's vector code; Cairo takes any stride that is a multiple of 4.
+  const int stride = FFALIGN(info.width * 4, 64);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * info.height);
+  std::uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
+  int strides[4] = {stride, 0, 0, 0};
+  if (sws_scale(scaler, source->data, source->linesize, 0, source->height, planes, strides) <= 0) {
+    return nullptr;
+  }
+  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(sourceFormat);
+  if (descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA)) premultiplyArgb(pixels);
+  return ui::Image::fromPixels(info.width, info.height, stride, std::move(pixels));
+}
+
+bool VideoDecoder::Demuxer::seekStream(ui::Duration target) {
+  const std::int64_t timestamp = av_rescale_q(target.count(), kMicroseconds, timeBase) + startPts;
+  if (av_seek_frame(format, stream, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
+      avformat_seek_file(format, stream, INT64_MIN, timestamp, timestamp, 0) < 0) {
+    return false;
+  }
+  avcodec_flush_buffers(codec);
+  draining = false;
+  lastPts = ui::Duration(-1);
+  return true;
+}
+
+VideoDecoder::VideoDecoder(std::string source, VideoSourceKind kind, Events events)
+    : source_(std::move(source)), kind_(kind), events_(std::move(events)) {
+  thread_ = std::thread([this] { run(); });
+}
+
+VideoDecoder::~VideoDecoder() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    interrupt_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+int VideoDecoder::interruptRequested(void* decoder) {
+  return static_cast<VideoDecoder*>(decoder)->interrupt_.load() ? 1 : 0;
+}
+
+void VideoDecoder::seek(ui::Duration target, std::uint64_t serial) {
+  {
+    std::lock_guard lock(mutex_);
+    seekTarget_ = target;
+    seekSerial_ = serial;
+    queue_.clear();
+  }
+  wake_.notify_all();
+}
+
+void VideoDecoder::setLooping(bool looping) {
+  {
+    std::lock_guard lock(mutex_);
+    looping_ = looping;
+  }
+  wake_.notify_all();
+}
+
+VideoDecoder::Due VideoDecoder::takeDue(ui::Duration at, std::uint64_t serial) {
+  Due due;
+  {
+    std::lock_guard lock(mutex_);
+    wakePosted_ = false;
+    while (!queue_.empty()) {
+      VideoFrame& frame = queue_.front();
+      if (frame.serial != serial) {
+        queue_.pop_front();
+        continue;
+      }
+      if (frame.at > at) {
+        due.nextAt = frame.at;
+        break;
+      }
+      if (frame.end) {
+        due.end = true;
+        queue_.pop_front();
+        break;
+      }
+      due.latest = std::move(frame);
+      queue_.pop_front();
+    }
+    due.ended = ended_ && serial_ == serial && !seekTarget_;
+  }
+  wake_.notify_all();
+  return due;
+}
+
+bool VideoDecoder::isIdle() const {
+  std::lock_guard lock(mutex_);
+  return stop_ || finished_ || (!seekTarget_ && (ended_ || queue_.size() >= kQueueDepth));
+}
+
+void VideoDecoder::push(VideoFrame frame) {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (stop_ || seekTarget_ || frame.serial != serial_) return;  // already stale
+    queue_.push_back(std::move(frame));
+    wake = !wakePosted_;
+    wakePosted_ = true;
+  }
+  if (wake && events_.framesAvailable) events_.framesAvailable();
+}
+
+bool VideoDecoder::waitForRoom(Demuxer& demuxer) {
+  std::optional<ui::Duration> target;
+  {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock,
+               [&] { return stop_ || seekTarget_ || (!ended_ && queue_.size() < kQueueDepth); });
+    if (stop_) return false;
+    if (seekTarget_) {
+      target = seekTarget_;
+      seekTarget_.reset();
+      serial_ = seekSerial_;
+      ended_ = false;
+    }
+    demuxer.serial = serial_;
+  }
+  if (target) {
+    demuxer.seekStream(*target);
+    demuxer.loopOffset = ui::Duration(0);
+    demuxer.skipUntil = target;
+    av_frame_unref(demuxer.pending);
+  }
+  return true;
+}
+
+void VideoDecoder::run() {
+  struct Finished {
+    VideoDecoder* decoder;
+    ~Finished() {
+      std::lock_guard lock(decoder->mutex_);
+      decoder->finished_ = true;
+    }
+  } finished{this};
+  Demuxer d;
+  try {
+    d.open(source_, kind_, this, &VideoDecoder::interruptRequested);
+  } catch (const DecodeFailure& failure) {
+    if (!interrupt_ && events_.failed) events_.failed(failure.message);
+    return;
+  }
+  if (events_.opened) events_.opened(d.info);
+
+  auto deliver = [&](AVFrame* frame, ui::Duration pts) {
+    if (auto image = d.convert(frame)) {
+      push({.image = std::move(image),
+            .pts = pts,
+            .loopOffset = d.loopOffset,
+            .at = d.loopOffset + pts,
+            .serial = d.serial});
+    }
+  };
+
+  // Called once the decoder has given out every frame of the clip.
+  auto finishPass = [&] {
+    if (d.skipUntil && d.pending->buf[0]) deliver(d.pending, d.pendingPts);  // seek past the end
+    d.skipUntil.reset();
+    av_frame_unref(d.pending);
+    const ui::Duration clipLength =
+        std::max(d.info.duration, d.lastPts >= ui::Duration(0) ? d.lastPts + d.step : d.lastPts);
+    bool looping;
+    {
+      std::lock_guard lock(mutex_);
+      looping = looping_;
+    }
+    const bool hadFrames = d.lastPts >= ui::Duration(0);
+    if (looping && hadFrames && clipLength > ui::Duration(0) && d.seekStream(ui::Duration(0))) {
+      d.loopOffset += clipLength;
+      return;
+    }
+    push({.image = nullptr,
+          .pts = clipLength,
+          .loopOffset = d.loopOffset,
+          .at = d.loopOffset + clipLength,
+          .serial = d.serial,
+          .end = true});
+    std::lock_guard lock(mutex_);
+    if (d.serial == serial_ && !seekTarget_) ended_ = true;
+  };
+
+  auto fail = [&](const std::string& message) {
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    if (!interrupt_ && events_.failed) events_.failed(message);
+  };
+
+  while (waitForRoom(d)) {
+    // 1. Feed the decoder one packet, or the flush at the end of the file.
+    if (!d.draining) {
+      int result = av_read_frame(d.format, d.packet);
+      if (result >= 0) {
+        // A damaged packet is skipped; the decoder recovers at the next key frame.
+        if (d.packet->stream_index == d.stream) avcodec_send_packet(d.codec, d.packet);
+        av_packet_unref(d.packet);
+      } else if (result == AVERROR(EAGAIN)) {
+        continue;
+      } else if (result == AVERROR_EOF || (d.format->pb && avio_feof(d.format->pb))) {
+        d.draining = true;
+        avcodec_send_packet(d.codec, nullptr);
+      } else {
+        if (interrupt_) return;
+        fail("Video could not be read (" + errorText(result) + ")");
+        return;
+      }
+    }
+
+    // 2. Take every frame the decoder has ready.
+    for (;;) {
+      int result = avcodec_receive_frame(d.codec, d.frame);
+      if (result == AVERROR(EAGAIN)) {
+        if (d.draining) finishPass();  // a flushed decoder owes nothing more
+        break;
+      }
+      if (result == AVERROR_EOF) {
+        finishPass();
+        break;
+      }
+      if (result < 0) {
+        fail("Video could not be decoded (" + errorText(result) + ")");
+        return;
+      }
+      const std::int64_t timestamp = d.frame->best_effort_timestamp;
+      ui::Duration pts =
+          timestamp == AV_NOPTS_VALUE
+              ? (d.lastPts >= ui::Duration(0) ? d.lastPts + d.step : ui::Duration(0))
+              : ui::Duration(av_rescale_q(timestamp - d.startPts, d.timeBase, kMicroseconds));
+      pts = std::max(pts, ui::Duration(0));
+      if (d.lastPts >= ui::Duration(0) && pts > d.lastPts) d.step = pts - d.lastPts;
+      d.lastPts = std::max(d.lastPts, pts);
+
+      if (d.skipUntil) {
+        if (pts < *d.skipUntil) {
+          // Keep the latest frame before the target: it is the one showing at the target.
+          av_frame_unref(d.pending);
+          av_frame_ref(d.pending, d.frame);
+          d.pendingPts = pts;
+          av_frame_unref(d.frame);
+          continue;
+        }
+        if (pts > *d.skipUntil && d.pending->buf[0]) deliver(d.pending, d.pendingPts);
+        av_frame_unref(d.pending);
+        d.skipUntil.reset();
+      }
+      deliver(d.frame, pts);
+      av_frame_unref(d.frame);
+    }
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "ui/foundation/duration.h"
+#include "ui/painting/image.h"
+
+namespace platform {
+
+// Where a video comes from, which decides the FFmpeg protocols it may use.
+enum class VideoSourceKind { network, file };
+
+// What the demuxer learnt when it opened a video.
+struct VideoInfo {
+  ui::Duration duration{0};
+  int width = 0;  // display size: the coded size corrected by the sample aspect ratio
+  int height = 0;
+};
+
+// One decoded frame on the playback timeline. Looping does not restart the timeline: each pass
+// adds the clip's length to `loopOffset`, so `at` only grows until the next seek.
+struct VideoFrame {
+  ui::ImagePtr image;  // null for the end marker
+  ui::Duration pts{0};
+  ui::Duration loopOffset{0};
+  ui::Duration at{0};        // loopOffset + pts
+  std::uint64_t serial = 0;  // the seek this frame belongs to
+  bool end = false;          // the clip ended here and is not looping
+};
+
+// Opens, demuxes and decodes one video on its own thread, converting frames with swscale to
+// premultiplied ARGB32 images, and keeps a few of them queued ahead of playback. The playing
+// side takes the frames that are due at its own time; the decoder refills the queue behind it.
+// Everything but the events is thread-safe; events arrive on the decoder thread.
+class VideoDecoder {
+ public:
+  struct Events {
+    std::function<void(const VideoInfo&)> opened;
+    std::function<void(const std::string& message)> failed;  // open or a later read error
+    std::function<void()> framesAvailable;  // once per take: the queue grew since the last one
+  };
+
+  // Frames queued ahead of playback.
+  static constexpr std::size_t kQueueDepth = 4;
+  // The largest frame side accepted.
+  static constexpr int kMaxSide = 8192;
+
+  VideoDecoder(std::string source, VideoSourceKind kind, Events events);
+  // Stops the thread, interrupting a blocking read, and joins it.
+  ~VideoDecoder();
+  VideoDecoder(const VideoDecoder&) = delete;
+  VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+  // Drops the queue and restarts decoding at `target`; later frames carry `serial`.
+  void seek(ui::Duration target, std::uint64_t serial);
+  // Whether the decoder goes on from the start when it reaches the end of the clip.
+  void setLooping(bool looping);
+
+  struct Due {
+    std::optional<VideoFrame> latest;    // the last frame due at or before the time asked
+    bool end = false;                    // the end marker was due
+    std::optional<ui::Duration> nextAt;  // when the next queued frame is due
+    bool ended = false;                  // nothing more will come for this serial
+  };
+  // Takes the frames of `serial` due at or before `at`, keeping only the latest (and stopping
+  // at the end marker); frames of other serials are dropped.
+  Due takeDue(ui::Duration at, std::uint64_t serial);
+
+  // True while the decoder has nothing to do: its queue is full, the clip has ended, it failed,
+  // or it is stopping.
+  bool isIdle() const;
+
+ private:
+  struct Demuxer;
+  void run();
+  bool waitForRoom(Demuxer& demuxer);
+  void push(VideoFrame frame);
+  static int interruptRequested(void* decoder);
+
+  const std::string source_;
+  const VideoSourceKind kind_;
+  Events events_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<VideoFrame> queue_;            // guarded by mutex_
+  bool stop_ = false;                       // guarded by mutex_
+  std::atomic<bool> interrupt_{false};      // stop_, readable inside FFmpeg's blocking I/O
+  bool looping_ = false;                    // guarded by mutex_
+  std::optional<ui::Duration> seekTarget_;  // guarded by mutex_: a seek not yet started
+  std::uint64_t seekSerial_ = 0;            // guarded by mutex_
+  std::uint64_t serial_ = 0;                // guarded by mutex_: the serial being decoded
+  bool ended_ = false;                      // guarded by mutex_: end of serial_ reached
+  bool finished_ = false;                   // guarded by mutex_: the thread has returned
+  bool wakePosted_ = false;                 // guarded by mutex_
+  std::thread thread_;
+};
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace platform::testing {
+
+// The luma level of frame `index` in makeVideo's clips: each frame is one flat grey, lighter by
+// 20 steps per frame, so a decoded pixel tells which frame it came from.
+inline int frameLuma(int index) { return 16 + 20 * index; }
+
+// The frame index a decoded grey level (0..255, full range) came from.
+inline int frameIndexOfGrey(int grey) {
+  return static_cast<int>((grey * 219.0 / 255.0) / 20.0 + 0.5);
+}
+
+// Writes an MPEG-4 Part 2 clip in an MP4 file: `frames` flat grey frames (frameLuma) of
+// `width` x `height` at `fps`, with a key frame every `keyFrameInterval` frames.
+inline void makeVideo(const std::string& path, int frames, int fps = 10, int width = 64,
+                      int height = 48, int keyFrameInterval = 3) {
+  AVFormatContext* output = nullptr;
+  if (avformat_alloc_output_context2(&output, nullptr, "mp4", path.c_str()) < 0) {
+    throw std::runtime_error("no mp4 muxer");
+  }
+  const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+  if (!encoder) throw std::runtime_error("no mpeg4 encoder");
+  AVStream* stream = avformat_new_stream(output, nullptr);
+  AVCodecContext* codec = avcodec_alloc_context3(encoder);
+  codec->width = width;
+  codec->height = height;
+  codec->time_base = {1, fps};
+  codec->framerate = {fps, 1};
+  codec->pix_fmt = AV_PIX_FMT_YUV420P;
+  codec->gop_size = keyFrameInterval;
+  codec->max_b_frames = 0;
+  codec->flags |= AV_CODEC_FLAG_QSCALE;
+  codec->global_quality = FF_QP2LAMBDA * 2;
+  if (output->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (avcodec_open2(codec, encoder, nullptr) < 0) throw std::runtime_error("encoder failed");
+  avcodec_parameters_from_context(stream->codecpar, codec);
+  stream->time_base = codec->time_base;
+  if (avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+    throw std::runtime_error("cannot write " + path);
+  }
+  if (avformat_write_header(output, nullptr) < 0) throw std::runtime_error("header failed");
+
+  AVFrame* frame = av_frame_alloc();
+  frame->format = codec->pix_fmt;
+  frame->width = width;
+  frame->height = height;
+  av_frame_get_buffer(frame, 0);
+  AVPacket* packet = av_packet_alloc();
+  auto drain = [&] {
+    while (avcodec_receive_packet(codec, packet) == 0) {
+      packet->duration = 1;  // one frame interval, so the clip lasts frames / fps
+      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      av_interleaved_write_frame(output, packet);
+    }
+  };
+  for (int i = 0; i < frames; ++i) {
+    av_frame_make_writable(frame);
+    for (int y = 0; y < height; ++y) {
+      std::memset(frame->data[0] + y * frame->linesize[0], frameLuma(i), width);
+    }
+    for (int plane = 1; plane < 3; ++plane) {
+      for (int y = 0; y < height / 2; ++y) {
+        std::memset(frame->data[plane] + y * frame->linesize[plane], 128, width / 2);
+      }
+    }
+    frame->pts = i;
+    avcodec_send_frame(codec, frame);
+    drain();
+  }
+  avcodec_send_frame(codec, nullptr);
+  drain();
+  av_write_trailer(output);
+  avio_closep(&output->pb);
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&codec);
+  avformat_free_context(output);
+}
+
+}  // namespace platform::testing

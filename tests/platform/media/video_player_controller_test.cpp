@@ -1,0 +1,332 @@
+#include "platform/media/video_player_controller.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "platform/media/media_error.h"
+#include "tests/platform/media/media_fixtures.h"
+#include "tests/platform/media/video_fixture.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::frameIndexOfGrey;
+using testing::makeVideo;
+using testing::pumpUntil;
+
+std::filesystem::path gDir;
+std::string gClip;  // ten frames at 10 fps: one second, a key frame every third frame
+
+std::string writeFile(const std::string& name, const std::string& bytes) {
+  auto path = gDir / name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path.string();
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Which fixture frame an image shows.
+int frameIndexOf(const ui::ImagePtr& image) {
+  if (!image) return -1;
+  return frameIndexOfGrey(image->data()[image->stride() * 10 + 4 * 10 + 2]);  // red byte
+}
+
+struct VideoPlayerControllerTest : ::testing::Test {
+  static void SetUpTestSuite() {
+    gDir = std::filesystem::temp_directory_path() /
+           ("velk_video_player_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(gDir);
+    gClip = (gDir / "clip.mp4").string();
+    makeVideo(gClip, 10);
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(gDir); }
+
+  // Opens `source` and waits until it is initialised and shows its first frame.
+  void open(const std::string& source = gClip) {
+    controller = VideoPlayerController::create(source, VideoSourceKind::file, runner);
+    auto initialized = controller->initialize();
+    ASSERT_TRUE(pumpUntil(runner, [&] {
+      return initialized.isCompleted() && controller->currentFrame() &&
+             !controller->value().isBuffering && controller->isDecoderIdle();
+    }));
+    ASSERT_FALSE(initialized.hasError());
+  }
+
+  // Lets the decoder fill its queue ahead of the playback clock.
+  void settle() {
+    ASSERT_TRUE(pumpUntil(
+        runner, [&] { return !controller->value().isBuffering && controller->isDecoderIdle(); }));
+  }
+
+  // Moves fake time on by `by`, a frame interval at a time, letting the decoder keep up.
+  void step(ui::Duration by) {
+    for (ui::Duration done{0}; done < by; done += 100ms) {
+      runner.advance(std::min<ui::Duration>(100ms, by - done));
+      settle();
+    }
+  }
+
+  int shownFrame() const { return frameIndexOf(controller->currentFrame()); }
+  const VideoPlayerValue& value() const { return controller->value(); }
+
+  ui::FakeClock clock;
+  ui::TaskRunner runner{clock};
+  std::shared_ptr<VideoPlayerController> controller;  // goes before the runner
+};
+
+TEST(VideoPlayerValueTest, DefaultsAndTextForm) {
+  VideoPlayerValue value;
+  EXPECT_EQ(value.aspectRatio(), 1.0);
+  value.size = {64, 48};
+  EXPECT_EQ(value.aspectRatio(), 1.0);  // not initialised yet
+  value.isInitialized = true;
+  EXPECT_DOUBLE_EQ(value.aspectRatio(), 64.0 / 48.0);
+  value.duration = ui::seconds(3723) + ui::Duration(5);
+  value.errorDescription = "broken";
+  EXPECT_EQ(value.toString(),
+            "VideoPlayerValue(duration: 1:02:03.000005, size: Size(64.0, 48.0), position: "
+            "0:00:00.000000, isInitialized: true, isPlaying: false, isLooping: false, "
+            "isBuffering: false, isCompleted: false, volume: 1.0, errorDescription: broken)");
+  EXPECT_TRUE(value.hasError());
+}
+
+TEST_F(VideoPlayerControllerTest, InitializeReadsLengthSizeAndFirstFrame) {
+  open();
+  EXPECT_TRUE(value().isInitialized);
+  EXPECT_EQ(value().duration, 1s);
+  EXPECT_EQ(value().size, (ui::Size{64, 48}));
+  EXPECT_DOUBLE_EQ(value().aspectRatio(), 64.0 / 48.0);
+  EXPECT_EQ(value().position, 0s);
+  EXPECT_FALSE(value().isPlaying);
+  EXPECT_FALSE(value().hasError());
+  EXPECT_EQ(controller->currentFrame()->width(), 64);
+  EXPECT_EQ(controller->currentFrame()->height(), 48);
+  EXPECT_EQ(controller->currentFrame()->data()[3], 0xFF);  // opaque
+  EXPECT_EQ(shownFrame(), 0);
+  EXPECT_TRUE(controller->initialize().isCompleted());  // the same future again
+}
+
+TEST_F(VideoPlayerControllerTest, PlaysOnTheRunnersClockAndPauses) {
+  open();
+  controller->play();
+  settle();
+  step(300ms);
+  EXPECT_TRUE(value().isPlaying);
+  EXPECT_EQ(value().position, 300ms);
+  EXPECT_EQ(shownFrame(), 3);
+  step(50ms);  // between frames: the position moves, the picture waits for the next frame
+  EXPECT_EQ(value().position, 300ms);  // told at frame times only
+  EXPECT_EQ(shownFrame(), 3);
+
+  controller->pause();
+  EXPECT_FALSE(value().isPlaying);
+  EXPECT_EQ(value().position, 350ms);
+  runner.advance(500ms);
+  EXPECT_EQ(value().position, 350ms);
+  EXPECT_EQ(shownFrame(), 3);
+
+  controller->play();
+  settle();
+  step(250ms);
+  EXPECT_EQ(value().position, 600ms);
+  EXPECT_EQ(shownFrame(), 6);
+}
+
+TEST_F(VideoPlayerControllerTest, SeeksToTheFrameShowingThere) {
+  open();
+  struct Case {
+    ui::Duration target, position;
+    int frame;
+  } cases[] = {
+      {550ms, 550ms, 5}, {0ms, 0ms, 0},     {900ms, 900ms, 9}, {250ms, 250ms, 2},
+      {-5s, 0ms, 0},     {400ms, 400ms, 4}, {5s, 1s, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target.count());
+    controller->seekTo(c.target);
+    EXPECT_EQ(value().position, c.position);
+    settle();
+    EXPECT_EQ(value().position, c.position);
+    EXPECT_EQ(shownFrame(), c.frame);
+  }
+
+  // While playing, playback goes on from the new position.
+  controller->seekTo(700ms);
+  controller->play();
+  settle();
+  step(100ms);
+  EXPECT_EQ(value().position, 800ms);
+  EXPECT_EQ(shownFrame(), 8);
+}
+
+TEST_F(VideoPlayerControllerTest, StopsAtTheEndAndPlaysAgainFromTheStart) {
+  open();
+  controller->play();
+  settle();
+  step(1200ms);
+  EXPECT_FALSE(value().isPlaying);
+  EXPECT_TRUE(value().isCompleted);
+  EXPECT_EQ(value().position, 1s);
+  EXPECT_EQ(shownFrame(), 9);
+
+  controller->play();
+  settle();
+  EXPECT_TRUE(value().isPlaying);
+  EXPECT_FALSE(value().isCompleted);
+  EXPECT_EQ(value().position, 0s);
+  EXPECT_EQ(shownFrame(), 0);
+  step(100ms);
+  EXPECT_EQ(shownFrame(), 1);
+}
+
+TEST_F(VideoPlayerControllerTest, LoopsUntilLoopingIsSwitchedOff) {
+  open();
+  controller->setLooping(true);
+  controller->play();
+  settle();
+  step(2300ms);
+  EXPECT_TRUE(value().isPlaying);
+  EXPECT_TRUE(value().isLooping);
+  EXPECT_EQ(value().position, 300ms);
+  EXPECT_EQ(shownFrame(), 3);
+
+  // The pass under way is the last one.
+  controller->setLooping(false);
+  step(1000ms);
+  EXPECT_FALSE(value().isPlaying);
+  EXPECT_EQ(value().position, 1s);
+  EXPECT_EQ(shownFrame(), 9);
+}
+
+TEST_F(VideoPlayerControllerTest, ListenersHearChangesUntilTheirSubscriptionGoes) {
+  open();
+  int calls = 0;
+  std::set<int> framesSeen;
+  auto subscription = controller->addListener([&] {
+    ++calls;
+    framesSeen.insert(shownFrame());
+  });
+  controller->play();
+  settle();
+  step(300ms);
+  EXPECT_GE(calls, 3);
+  EXPECT_EQ(framesSeen, (std::set<int>{0, 1, 2, 3}));
+
+  subscription.cancel();
+  const int before = calls;
+  step(200ms);
+  controller->setVolume(0.5);
+  EXPECT_EQ(calls, before);
+  EXPECT_EQ(value().volume, 0.5);
+}
+
+TEST_F(VideoPlayerControllerTest, BadSourcesEndInAnErrorValue) {
+  const std::string clip = readFile(gClip);
+  struct Case {
+    const char* name;
+    std::string source;
+    VideoSourceKind kind;
+    const char* message;
+  } cases[] = {
+      {"missing file", (gDir / "missing.mp4").string(), VideoSourceKind::file,
+       "Video could not be opened ("},
+      {"not a video", writeFile("text.mp4", "just some words, no video here"),
+       VideoSourceKind::file, "Video could not be opened ("},
+      {"truncated", writeFile("half.mp4", clip.substr(0, clip.size() / 2)), VideoSourceKind::file,
+       "Video "},
+      {"empty", writeFile("empty.mp4", ""), VideoSourceKind::file, "Video could not be opened ("},
+      {"a URL as a file path", "http://127.0.0.1:9/clip.mp4", VideoSourceKind::file,
+       "Video could not be opened ("},
+      {"ftp", "ftp://127.0.0.1/clip.mp4", VideoSourceKind::network, "Unsupported video URL"},
+      {"file URL", "file://" + gClip, VideoSourceKind::network, "Unsupported video URL"},
+      {"bare path", gClip, VideoSourceKind::network, "Unsupported video URL"},
+      {"rtmp", "rtmp://127.0.0.1/live", VideoSourceKind::network, "Unsupported video URL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bad = VideoPlayerController::create(c.source, c.kind, runner);
+    auto initialized = bad->initialize();
+    ASSERT_TRUE(pumpUntil(runner, [&] { return initialized.isCompleted(); }));
+    ASSERT_TRUE(bad->value().hasError());
+    const std::string& message = *bad->value().errorDescription;
+    EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+    EXPECT_THROW(initialized.get(), MediaError);
+    EXPECT_FALSE(bad->value().isInitialized);
+    bad->play();
+    bad->seekTo(100ms);
+    EXPECT_FALSE(bad->value().isPlaying);
+    EXPECT_EQ(bad->currentFrame(), nullptr);
+  }
+}
+
+TEST_F(VideoPlayerControllerTest, DisposeWhileDecodingIsClean) {
+  // Disposed before the video has opened: the initialisation never completes.
+  auto early = VideoPlayerController::create(gClip, VideoSourceKind::file, runner);
+  auto initialized = early->initialize();
+  early->play();
+  early->dispose();
+  EXPECT_TRUE(early->isDisposed());
+  pumpUntil(
+      runner, [] { return false; }, 50ms);
+  EXPECT_FALSE(initialized.isCompleted());
+  EXPECT_FALSE(early->value().isInitialized);
+
+  // Disposed while playing: no listener hears of it, and later calls do nothing.
+  open();
+  int calls = 0;
+  auto subscription = controller->addListener([&] { ++calls; });
+  controller->setLooping(true);
+  controller->play();
+  runner.advance(200ms);
+  controller->dispose();
+  const int before = calls;
+  controller->play();
+  controller->seekTo(0ms);
+  runner.advance(1s);
+  pumpUntil(
+      runner, [] { return false; }, 50ms);
+  EXPECT_EQ(calls, before);
+
+  // Dropped while decoding, with frames on their way to the runner.
+  auto dropped = VideoPlayerController::create(gClip, VideoSourceKind::file, runner);
+  dropped->initialize();
+  dropped->play();
+  dropped.reset();
+  pumpUntil(
+      runner, [] { return false; }, 50ms);
+}
+
+TEST(VideoPlayerControllerRealTimeTest, PlaysThroughOnARealClock) {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("velk_video_player_real_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto clip = (dir / "clip.mp4").string();
+  makeVideo(clip, 10);
+  ui::RealClock clock;
+  ui::TaskRunner runner(clock);
+  {
+    auto controller = VideoPlayerController::file(clip);
+    std::set<int> framesSeen;
+    auto subscription = controller->addListener(
+        [&] { framesSeen.insert(frameIndexOf(controller->currentFrame())); });
+    controller->initialize();
+    controller->play();
+    ASSERT_TRUE(pumpUntil(runner, [&] { return controller->value().isCompleted; }));
+    EXPECT_EQ(controller->value().position, 1s);
+    EXPECT_EQ(frameIndexOf(controller->currentFrame()), 9);
+    EXPECT_GT(framesSeen.size(), 2u);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "ui/gestures/arena.h"
 #include "ui/gestures/hit_test.h"
@@ -48,6 +49,8 @@ class GestureBinding {
 
   // Pointers currently pressed.
   std::size_t pressedPointerCount() const { return hitTests_.size(); }
+  // Expires when the binding goes, so that recognizers outliving it leave it alone.
+  std::weak_ptr<void> lifetime() const { return alive_; }
 
  private:
   TaskRunner* runner_;
@@ -56,6 +59,7 @@ class GestureBinding {
   PointerSignalResolver signalResolver_;
   std::map<int, HitTestResult> hitTests_;
   std::map<int, Offset> lastPositions_;
+  std::shared_ptr<void> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ui

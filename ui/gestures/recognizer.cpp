@@ -35,9 +35,12 @@ double computePanSlop(PointerDeviceKind kind) {
 GestureRecognizer::GestureRecognizer(GestureBinding* binding)
     : binding_(binding ? binding : GestureBinding::current()) {
   assert(binding_ && "a gesture recognizer needs a GestureBinding");
+  bindingLifetime_ = binding_->lifetime();
 }
 
-GestureRecognizer::~GestureRecognizer() { binding_->gestureArena().forget(this); }
+GestureRecognizer::~GestureRecognizer() {
+  if (hasBinding()) binding_->gestureArena().forget(this);
+}
 
 GestureBinding& GestureRecognizer::binding() const { return *binding_; }
 
@@ -63,7 +66,7 @@ PointerDeviceKind GestureRecognizer::kindOf(int pointer) const {
 
 OneSequenceGestureRecognizer::~OneSequenceGestureRecognizer() {
   // Leave the arenas quietly: this object can no longer be told the outcome.
-  binding().gestureArena().forget(this);
+  if (hasBinding()) binding().gestureArena().forget(this);
   entries_.clear();
   routes_.clear();
 }
@@ -120,9 +123,9 @@ void PrimaryPointerGestureRecognizer::addAllowedPointer(const PointerEvent& down
   initialLocal_ = down.localPosition;
   gestureAccepted_ = false;
   if (config_.deadline) {
-    TaskRunner* runner = binding().runner();
-    assert(runner && "a recognizer with a deadline needs a task runner");
-    timer_ = runner->startTimer(*config_.deadline, [this] {
+    timerRunner_ = binding().runner();
+    assert(timerRunner_ && "a recognizer with a deadline needs a task runner");
+    timer_ = timerRunner_->startTimer(*config_.deadline, [this] {
       timer_.reset();
       didExceedDeadline();
     });
@@ -164,9 +167,8 @@ void PrimaryPointerGestureRecognizer::didStopTrackingLastPointer(int) {
 }
 
 void PrimaryPointerGestureRecognizer::stopTimer() {
-  if (auto id = std::exchange(timer_, std::nullopt)) {
-    if (TaskRunner* runner = binding().runner()) runner->cancelTimer(*id);
-  }
+  // Cancelled through the runner that started it, which outlives the binding.
+  if (auto id = std::exchange(timer_, std::nullopt)) timerRunner_->cancelTimer(*id);
 }
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -15,6 +16,7 @@
 namespace ui {
 
 class GestureBinding;
+class TaskRunner;
 
 // The slop a pointer of `kind` may move before a tap is off or a drag is on.
 double computeHitSlop(PointerDeviceKind kind);
@@ -41,6 +43,8 @@ class GestureRecognizer : public GestureArenaMember {
   std::set<PointerDeviceKind> supportedDevices;
 
   GestureBinding& binding() const;
+  // False once the binding has gone (the engine is being torn down).
+  bool hasBinding() const { return !bindingLifetime_.expired(); }
 
  protected:
   virtual void addAllowedPointer(const PointerEvent& down) = 0;
@@ -50,6 +54,7 @@ class GestureRecognizer : public GestureArenaMember {
 
  private:
   GestureBinding* binding_;
+  std::weak_ptr<void> bindingLifetime_;
   std::map<int, PointerDeviceKind> pointerKinds_;
 };
 
@@ -126,6 +131,7 @@ class PrimaryPointerGestureRecognizer : public OneSequenceGestureRecognizer {
   Offset initialLocal_;
   bool gestureAccepted_ = false;
   std::optional<std::uint64_t> timer_;
+  TaskRunner* timerRunner_ = nullptr;
 };
 
 }  // namespace ui

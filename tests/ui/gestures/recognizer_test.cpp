@@ -212,6 +212,21 @@ TEST_F(RecognizerTest, LongPressBeatsTapOnceHeldLongEnough) {
   EXPECT_EQ(log, (Log{"tapDown 0", "tapUp", "tap"}));
 }
 
+TEST(RecognizerLifetimeTest, RecognizerMayOutliveItsBinding) {
+  FakeClock clock;
+  TaskRunner runner(clock);
+  auto binding = std::make_unique<GestureBinding>(&runner);
+  auto tap = std::make_unique<TapGestureRecognizer>(binding.get());
+  tap->onTap = [] {};
+  tap->addPointer(PointerEvent::down(1, {0, 0}));  // tracked, in an arena, with a deadline timer
+  binding.reset();
+  // Destroying the recognizer now must not touch the dead binding, and its deadline must not
+  // fire into it afterwards (ASan).
+  tap.reset();
+  runner.advance(milliseconds(500));
+  EXPECT_EQ(runner.pendingTimerCount(), 0u);
+}
+
 TEST_F(RecognizerTest, RecognizerWithoutCallbacksIgnoresPresses) {
   TapGestureRecognizer tap(&binding);
   detector.recognizers.push_back(&tap);

@@ -192,6 +192,10 @@ bool VideoDecoder::Demuxer::seekStream(ui::Duration target) {
 
 VideoDecoder::VideoDecoder(std::string source, VideoSourceKind kind, Events events)
     : source_(std::move(source)), kind_(kind), events_(std::move(events)) {
+  // Failures reach the screen as the controller's error value; FFmpeg's own console
+  // messages would be the module logging, which it does not do.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
   thread_ = std::thread([this] { run(); });
 }
 

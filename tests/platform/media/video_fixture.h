@@ -20,13 +20,14 @@ inline int frameIndexOfGrey(int grey) {
   return static_cast<int>((grey * 219.0 / 255.0) / 20.0 + 0.5);
 }
 
-// Writes an MPEG-4 Part 2 clip in an MP4 file: `frames` flat grey frames (frameLuma) of
-// `width` x `height` at `fps`, with a key frame every `keyFrameInterval` frames.
+// Writes an MPEG-4 Part 2 clip (in an MP4 file, or the `container` named): `frames` flat grey
+// frames (frameLuma) of `width` x `height` at `fps`, with a key frame every `keyFrameInterval`
+// frames.
 inline void makeVideo(const std::string& path, int frames, int fps = 10, int width = 64,
-                      int height = 48, int keyFrameInterval = 3) {
+                      int height = 48, int keyFrameInterval = 3, const char* container = "mp4") {
   AVFormatContext* output = nullptr;
-  if (avformat_alloc_output_context2(&output, nullptr, "mp4", path.c_str()) < 0) {
-    throw std::runtime_error("no mp4 muxer");
+  if (avformat_alloc_output_context2(&output, nullptr, container, path.c_str()) < 0) {
+    throw std::runtime_error(std::string("no muxer for ") + container);
   }
   const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
   if (!encoder) throw std::runtime_error("no mpeg4 encoder");

@@ -70,7 +70,7 @@ class ModuleKeys {
 
 // The argument text of the host's "getResult" call decoded as JSON. Text that is not JSON
 // throws FormatException ("Unexpected character" or "Unexpected end of input", with the text
-// and the position).
+// and the position; "Number out of range" for a number beyond the double range).
 Json decodeModuleKeysJson(const std::string& text);
 
 // The eight keys of a decoded "getResult" argument, read in order and checked as they are read:

@@ -101,6 +101,8 @@ TEST(ModuleKeysTest, HostArgumentsOfTheWrongKindAreRejected) {
       {"a string", R"("text")", "type 'String'"},
       {"not JSON", "x", "FormatException: Unexpected character (at character 1)\nx\n^\n"},
       {"truncated JSON", R"({"apiKey":)", "FormatException: Unexpected end of input"},
+      {"number beyond the double range", R"({"apiKey":"k","x":6E666})",
+       "FormatException: Number out of range"},
   };
   for (const HostCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -62,6 +62,11 @@ std::string ensurePrivateDirectory(const fs::path& directory) {
   return {};
 }
 
+ui::TaskRunner& currentRunner() {
+  assert(ui::TaskRunner::current() && "a FileCacheManager needs a task runner on this thread");
+  return *ui::TaskRunner::current();
+}
+
 }  // namespace
 
 // The downloads in flight, by URL, so that a second request for one URL joins the first.
@@ -187,7 +192,7 @@ FileCacheManager::FileCacheManager(ui::TaskRunner& runner, FileCacheOptions opti
       worker_(std::make_unique<CurlWorker>()) {}
 
 FileCacheManager::FileCacheManager(FileCacheOptions options)
-    : FileCacheManager(*ui::TaskRunner::current(), std::move(options)) {}
+    : FileCacheManager(currentRunner(), std::move(options)) {}
 
 FileCacheManager::~FileCacheManager() {
   // Stop the worker first: it drops the unfinished downloads, which remove their files.

@@ -54,6 +54,28 @@ void appendHeader(HeaderList& list, const std::string& line) {
   list.reset(grown);
 }
 
+ui::TaskRunner& currentRunner() {
+  assert(ui::TaskRunner::current() && "an HttpClient needs a task runner on this thread");
+  return *ui::TaskRunner::current();
+}
+
+// Deeper nesting is refused: the JSON library's printing and comparing recurse, and a hostile
+// body must not exhaust the stack.
+constexpr int kMaxJsonDepth = 512;
+struct TooDeep {};
+
+nlohmann::ordered_json parseJson(const std::string& text) {
+  return nlohmann::ordered_json::parse(
+      text, [](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json&) {
+        using Event = nlohmann::ordered_json::parse_event_t;
+        if ((event == Event::object_start || event == Event::array_start) &&
+            depth >= kMaxJsonDepth) {
+          throw TooDeep{};
+        }
+        return true;
+      });
+}
+
 }  // namespace
 
 void HttpHeaders::set(std::string_view name, std::string value) {
@@ -162,11 +184,17 @@ class HttpClient::Transfer final : public CurlTransfer {
     }
     auto contentType = response.headers.value("content-type");
     if (contentType && isJsonContentType(*contentType) && !response.body.empty()) {
+      std::string problem;
       try {
-        response.json = nlohmann::ordered_json::parse(response.body);
+        response.json = parseJson(response.body);
+      } catch (const TooDeep&) {
+        problem = "it nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
       } catch (const nlohmann::json::exception& e) {
+        problem = e.what();
+      }
+      if (!problem.empty()) {
         int status = response.statusCode;
-        throw HttpException(HttpException::Kind::badBody, method_, shownUrl_, e.what(), status,
+        throw HttpException(HttpException::Kind::badBody, method_, shownUrl_, problem, status,
                             std::make_shared<const HttpResponse>(std::move(response)));
       }
     }
@@ -192,7 +220,7 @@ HttpClient::HttpClient(ui::TaskRunner& runner, HttpClientOptions options)
       worker_(std::make_unique<CurlWorker>()) {}
 
 HttpClient::HttpClient(HttpClientOptions options)
-    : HttpClient(*ui::TaskRunner::current(), std::move(options)) {}
+    : HttpClient(currentRunner(), std::move(options)) {}
 
 HttpClient::~HttpClient() {
   // Stop the worker first, so that no result is posted for a promise that is going.

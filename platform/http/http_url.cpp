@@ -94,7 +94,11 @@ std::optional<CheckedUrl> checkHttpUrl(std::string_view url, std::string& why) {
 std::string shownInvalidUrl(std::string_view url) {
   constexpr std::size_t kMaxShown = 200;
   url = url.substr(0, url.find('?'));
-  std::string shown = "\"" + std::string(url.substr(0, kMaxShown));
+  std::string shown = "\"";
+  for (char c : url.substr(0, kMaxShown)) {
+    bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    shown.push_back(control ? '?' : c);
+  }
   if (url.size() > kMaxShown) shown += "...";
   return shown + "\"";
 }

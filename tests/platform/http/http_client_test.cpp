@@ -177,16 +177,52 @@ TEST_F(HttpClientTest, StatusOutside200To299FailsWhateverTheBody) {
 }
 
 TEST_F(HttpClientTest, JsonBodyThatDoesNotParseFails) {
+  struct Case {
+    std::string body;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"{\"a\":", "parse error"},
+      {std::string(600, '[') + std::string(600, ']'), "it nests deeper than 512 levels"},
+  };
   HttpClient client(runner_, options(server_.url("")));
-  auto response = client.get(
-      "/respond", {{"status", "200"}, {"type", "application/json"}, {"body", "{\"a\":"}});
-  complete(response);
-  std::exception_ptr keep;
-  auto* failure = failureOf<HttpException>(response, keep);
-  ASSERT_NE(failure, nullptr);
-  EXPECT_EQ(failure->kind(), HttpException::Kind::badBody);
-  EXPECT_THAT(failure->what(), StartsWith("HttpException: GET " + server_.url("/respond") +
-                                          " answered with a JSON body that does not parse: "));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    auto response =
+        client.get("/respond", {{"status", "200"}, {"type", "application/json"}, {"body", c.body}});
+    complete(response);
+    std::exception_ptr keep;
+    auto* failure = failureOf<HttpException>(response, keep);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->kind(), HttpException::Kind::badBody);
+    EXPECT_THAT(failure->what(), StartsWith("HttpException: GET " + server_.url("/respond") +
+                                            " answered with a JSON body that does not parse: "));
+    EXPECT_THAT(failure->what(), HasSubstr(c.problem));
+  }
+}
+
+TEST_F(HttpClientTest, LimitsEndRequestsThatRunAway) {
+  HttpClient small(runner_, {.baseUrl = server_.url(""), .maxBodyBytes = 10});
+  HttpClient impatient(
+      runner_, {.baseUrl = server_.url(""), .totalTimeout = std::chrono::milliseconds(200)});
+  struct Case {
+    ui::Future<HttpResponse> response;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {small.get("/respond", {{"status", "200"}, {"type", "text/plain"}, {"body", "0123456789a"}}),
+       "failed: the body is larger than 10 bytes"},
+      {impatient.get("/gate"), "timed out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    complete(c.response);
+    std::exception_ptr keep;
+    auto* failure = failureOf<HttpException>(c.response, keep);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->kind(), HttpException::Kind::transport);
+    EXPECT_THAT(failure->what(), HasSubstr(c.problem));
+  }
 }
 
 TEST_F(HttpClientTest, RefusedConnectionFailsWithoutShowingHeaderValues) {

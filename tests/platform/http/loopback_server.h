@@ -43,6 +43,12 @@ class LoopbackServer {
     port_ = server.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the test server could not bind to 127.0.0.1");
     thread_ = std::thread([this] { server.listen_after_bind(); });
+    // stop() is ignored until the server runs, so a test that ends at once would hang in the
+    // destructor without this wait. The socket already listens, so requests queue meanwhile.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
   }
 
   int port() const { return port_; }

@@ -270,8 +270,11 @@ void VideoDecoder::push(VideoFrame frame) {
   {
     std::lock_guard lock(mutex_);
     if (stop_ || seekTarget_ || frame.serial != serial_) return;  // already stale
+    if (frame.end) ended_ = true;
     queue_.push_back(std::move(frame));
-    wake = !wakePosted_;
+    // Wake the player for the first frame since it last looked, and whenever the decoder is
+    // about to rest (queue full or clip ended), so that a waiter sees it go idle.
+    wake = !wakePosted_ || ended_ || queue_.size() >= kQueueDepth;
     wakePosted_ = true;
   }
   if (wake && events_.framesAvailable) events_.framesAvailable();
@@ -351,8 +354,6 @@ void VideoDecoder::run() {
           .at = d.loopOffset + clipLength,
           .serial = d.serial,
           .end = true});
-    std::lock_guard lock(mutex_);
-    if (d.serial == serial_ && !seekTarget_) ended_ = true;
   };
 
   auto fail = [&](const std::string& message) {

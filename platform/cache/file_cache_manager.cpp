@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/http/http_exception.h"
 #include "platform/http/http_url.h"
@@ -62,6 +64,41 @@ std::string ensurePrivateDirectory(const fs::path& directory) {
   return {};
 }
 
+bool isCachedFileName(std::string_view name) {
+  return name.size() == 64 && name.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// Removes cached files older than `stalePeriod`, then the oldest beyond `maxFiles`, and
+// temporary files that a run which ended mid-download left for a day. Nothing else in the
+// directory is touched, nor is `keep`. Best effort: a file that cannot be removed stays.
+void pruneCache(const fs::path& directory, std::size_t maxFiles, std::chrono::hours stalePeriod,
+                const fs::path& keep) {
+  const auto now = fs::file_time_type::clock::now();
+  std::vector<std::pair<fs::file_time_type, fs::path>> kept;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(directory, error)) {
+    std::error_code entryError;
+    if (!entry.is_regular_file(entryError) || entry.path() == keep) continue;
+    auto modified = entry.last_write_time(entryError);
+    if (entryError) continue;
+    std::string name = entry.path().filename().string();
+    if (isCachedFileName(name)) {
+      if (now - modified > stalePeriod) {
+        fs::remove(entry.path(), entryError);
+      } else {
+        kept.emplace_back(modified, entry.path());
+      }
+    } else if (name.ends_with(".part") && isCachedFileName(name.substr(0, 64)) &&
+               now - modified > std::chrono::hours(24)) {
+      fs::remove(entry.path(), entryError);
+    }
+  }
+  std::size_t room = maxFiles > 0 ? maxFiles - 1 : 0;  // `keep` takes one place
+  if (kept.size() <= room) return;
+  std::sort(kept.begin(), kept.end());
+  for (std::size_t i = 0; i < kept.size() - room; ++i) fs::remove(kept[i].second, error);
+}
+
 ui::TaskRunner& currentRunner() {
   assert(ui::TaskRunner::current() && "a FileCacheManager needs a task runner on this thread");
   return *ui::TaskRunner::current();
@@ -85,6 +122,8 @@ class FileCacheManager::Download final : public CurlTransfer {
         url_(std::move(url)),
         shownUrl_(std::move(checked.shown)),
         directory_(options.directory),
+        maxFiles_(options.maxFiles),
+        stalePeriod_(options.stalePeriod),
         finalPath_(std::move(finalPath)) {
     curl_easy_setopt(easy(), CURLOPT_URL, checked.url.c_str());
     curl_easy_setopt(easy(), CURLOPT_HTTPGET, 1L);
@@ -159,6 +198,11 @@ class FileCacheManager::Download final : public CurlTransfer {
       throw CacheException("cannot store the cached file: " + systemError(errno));
     }
     tempPath_.clear();
+    try {
+      pruneCache(directory_, maxFiles_, stalePeriod_, finalPath_);
+    } catch (...) {
+      // Keeping the cache small is best effort; the download itself succeeded.
+    }
     return finalPath_;
   }
 
@@ -175,6 +219,8 @@ class FileCacheManager::Download final : public CurlTransfer {
   std::string url_;
   std::string shownUrl_;
   fs::path directory_;
+  std::size_t maxFiles_;
+  std::chrono::hours stalePeriod_;
   fs::path finalPath_;
   fs::path tempPath_;
   int fd_ = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -28,12 +30,17 @@ struct FileCacheOptions {
                             .totalTimeout = std::chrono::milliseconds(0),
                             .stallTimeout = std::chrono::seconds(60),
                             .maxRedirects = 5};
+  // After each download, files beyond this many (the oldest first) and files downloaded longer
+  // ago than the stale period are removed.
+  std::size_t maxFiles = 200;
+  std::chrono::hours stalePeriod{24 * 30};
 };
 
 // Downloads files by URL into a directory and finds them there again. A URL's file is named by
 // the SHA-256 of the URL, never by the URL's own path. Downloads run on a worker thread, are
 // written under a temporary name and renamed once complete, so a failed or cancelled download
-// leaves nothing behind; concurrent downloads of one URL share one transfer. Files and the
+// leaves nothing behind; concurrent downloads of one URL share one transfer. The cache is kept
+// within FileCacheOptions' size and age after every download. Files and the
 // directories it creates are owner-only. Use it on the runner's thread and destroy it before
 // the runner: destruction cancels unfinished downloads, whose futures never complete.
 class FileCacheManager {

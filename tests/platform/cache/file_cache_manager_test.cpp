@@ -220,5 +220,41 @@ TEST_F(FileCacheManagerTest, DestroyingTheManagerRemovesUnfinishedDownloads) {
   EXPECT_TRUE(filesIn(directory_).empty());
 }
 
+TEST_F(FileCacheManagerTest, KeepsWithinItsSizeAndAge) {
+  FileCacheOptions limited = options();
+  limited.maxFiles = 2;
+  FileCacheManager cache(runner_, limited);
+  auto download = [&](const std::string& name) {
+    auto future = cache.downloadFile(server_.url("/media/clip.mp4?copy=" + name));
+    EXPECT_TRUE(runUntilCompleted(runner_, future));
+    EXPECT_FALSE(future.hasError());
+    return future.isCompleted() && !future.hasError() ? future.get() : fs::path();
+  };
+  auto age = [](const fs::path& path, std::chrono::hours by) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - by);
+  };
+  fs::path a = download("a");
+  fs::path b = download("b");
+  age(a, std::chrono::hours(2));
+  age(b, std::chrono::hours(1));
+  const fs::path foreign = directory_ / "notes.txt";
+  std::ofstream(foreign) << "not ours";
+  age(foreign, std::chrono::hours(24 * 40));
+
+  // Over the count: the oldest goes.
+  fs::path c = download("c");
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_TRUE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(c));
+
+  // Past the stale period: it goes even within the count.
+  age(b, std::chrono::hours(24 * 31));
+  fs::path d = download("d");
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(c));
+  EXPECT_TRUE(fs::exists(d));
+  EXPECT_TRUE(fs::exists(foreign));
+}
+
 }  // namespace
 }  // namespace platform

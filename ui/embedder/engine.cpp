@@ -1,7 +1,5 @@
 #include "ui/embedder/engine.h"
 
-#include <cairo.h>
-
 #include <cassert>
 #include <cmath>
 #include <iostream>
@@ -27,6 +25,7 @@ Engine::Engine(Clock& clock, ViewportMetrics metrics)
   buildOwner_->setOnBuildScheduled([this] { scheduleFrame(); });
   buildOwner_->setErrorHandler([this](const ErrorDetails& details) { reportError(details); });
   buildOwner_->setFrameScheduler(this, this);
+  gestures_ = std::make_unique<GestureBinding>(&runner_);
   runner_.setErrorHandler([this](std::exception_ptr error) {
     reportError({error, "async", "running a task"});
   });
@@ -46,11 +45,10 @@ Engine::~Engine() {
     buildOwner_->finalizeTree();
     root_.reset();
   }
-  pointerPaths_.clear();
+  gestures_.reset();
   frameCallbacks_.clear();
   postFrameCallbacks_.clear();
   // Pending tasks may hold states or futures; drop them before the owners go.
-  if (surface_ != nullptr) cairo_surface_destroy(surface_);
   if (tCurrentEngine == this) tCurrentEngine = nullptr;
 }
 
@@ -191,20 +189,14 @@ void Engine::raster() {
   int width = std::max(1, int(std::lround(metrics_.logicalSize.width * metrics_.devicePixelRatio)));
   int height =
       std::max(1, int(std::lround(metrics_.logicalSize.height * metrics_.devicePixelRatio)));
-  if (surface_ == nullptr || cairo_image_surface_get_width(surface_) != width ||
-      cairo_image_surface_get_height(surface_) != height) {
-    if (surface_ != nullptr) cairo_surface_destroy(surface_);
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (!surface_ || surface_->width() != width || surface_->height() != height) {
+    surface_ = std::make_unique<Surface>(width, height);
   }
-  std::shared_ptr<const DisplayList> frame = lastFrame();
-  cairo_t* cr = cairo_create(surface_);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgba(cr, 1, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  if (frame && rasterizer_) rasterizer_(*frame, cr, metrics_.devicePixelRatio);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface_);
+  if (std::shared_ptr<const DisplayList> frame = lastFrame()) {
+    rasterize(*frame, *surface_, metrics_.devicePixelRatio, colors::kWhite);
+  } else {
+    surface_->clear(colors::kWhite);
+  }
 }
 
 std::shared_ptr<const DisplayList> Engine::lastFrame() const {
@@ -212,12 +204,10 @@ std::shared_ptr<const DisplayList> Engine::lastFrame() const {
   return view ? view->frame() : nullptr;
 }
 
-int Engine::pixelWidth() const { return surface_ ? cairo_image_surface_get_width(surface_) : 0; }
-int Engine::pixelHeight() const { return surface_ ? cairo_image_surface_get_height(surface_) : 0; }
-int Engine::stride() const { return surface_ ? cairo_image_surface_get_stride(surface_) : 0; }
-const std::uint8_t* Engine::pixels() const {
-  return surface_ ? cairo_image_surface_get_data(surface_) : nullptr;
-}
+int Engine::pixelWidth() const { return surface_ ? surface_->width() : 0; }
+int Engine::pixelHeight() const { return surface_ ? surface_->height() : 0; }
+int Engine::stride() const { return surface_ ? surface_->stride() : 0; }
+const std::uint8_t* Engine::pixels() const { return surface_ ? surface_->data() : nullptr; }
 
 // ---------------------------------------------------------------------------------------------
 // Input
@@ -229,28 +219,9 @@ HitTestResult Engine::hitTest(Offset position) {
 }
 
 void Engine::dispatchPointerEvent(const PointerEvent& event) {
-  std::shared_ptr<bool> alive = alive_;
-  HitTestResult path;
-  if (event.isDown() || event.isSignal()) {
-    path = hitTest(event.position);
-    if (event.isDown()) pointerPaths_[event.pointer] = path;
-  } else {
-    auto it = pointerPaths_.find(event.pointer);
-    if (it == pointerPaths_.end()) return;
-    path = it->second;
-    if (event.isUp() || event.isCancel()) pointerPaths_.erase(it);
-  }
-  for (const HitTestEntry& entry : path.path()) {
-    HitTestTarget* target = entry.target();
-    if (target == nullptr) continue;
-    try {
-      target->handleEvent(event.transformed(entry.transform()), entry);
-    } catch (...) {
-      reportError({std::current_exception(), "gesture library", "handling a pointer event"});
-    }
-    if (!*alive) return;
-  }
-  if (pointerRouter_) pointerRouter_(event);
+  gestures_->handlePointerEvent(event, [this](HitTestResult& result, Offset position) {
+    if (RenderView* view = renderView()) view->hitTest(result, position);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

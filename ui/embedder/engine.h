@@ -13,12 +13,11 @@
 #include "ui/animation/ticker.h"
 #include "ui/async/task_runner.h"
 #include "ui/foundation/geometry.h"
+#include "ui/gestures/gesture_binding.h"
 #include "ui/gestures/hit_test.h"
 #include "ui/gestures/pointer_event.h"
+#include "ui/painting/raster.h"
 #include "ui/widgets/framework.h"
-
-typedef struct _cairo_surface cairo_surface_t;
-typedef struct _cairo cairo_t;
 
 namespace ui {
 
@@ -107,7 +106,8 @@ class Engine final : public FrameScheduler {
   int pixelHeight() const;
   int stride() const;
   const std::uint8_t* pixels() const;
-  cairo_surface_t* surface() const { return surface_; }
+  // The surface of the last frame (null before the first).
+  const Surface* surface() const { return surface_.get(); }
   // The display list of the last frame.
   std::shared_ptr<const DisplayList> lastFrame() const;
 
@@ -117,6 +117,7 @@ class Engine final : public FrameScheduler {
   void dispatchPointerEvent(const PointerEvent& event);
   // The hit test of `position` in global logical pixels.
   HitTestResult hitTest(Offset position);
+  GestureBinding& gestureBinding() { return *gestures_; }
 
   // Platform messages ---------------------------------------------------------------------------
   // Sends `message` to the host on `channel`; `reply` (if any) gets the answer.
@@ -171,11 +172,9 @@ class Engine final : public FrameScheduler {
   CallbackId nextCallbackId_ = 1;
   std::vector<std::function<void(TimePoint)>> postFrameCallbacks_;
 
-  cairo_surface_t* surface_ = nullptr;
-  std::function<void(const DisplayList&, cairo_t*, double)> rasterizer_;
-  std::function<void(const PointerEvent&)> pointerRouter_;
+  std::unique_ptr<Surface> surface_;
 
-  std::map<int, HitTestResult> pointerPaths_;
+  std::unique_ptr<GestureBinding> gestures_;
 
   HostMessageSink hostSink_;
   std::map<std::string, MessageHandler> handlers_;

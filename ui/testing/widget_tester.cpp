@@ -1,0 +1,233 @@
+#include "ui/testing/widget_tester.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "ui/rendering/render_box.h"
+#include "ui/widgets/navigator.h"
+
+namespace ui::testing {
+namespace {
+
+// The drag that scrolls `scrollable` by `delta` along its axis.
+Offset scrollOffsetFor(const Finder&, double delta) { return {0, delta}; }
+
+}  // namespace
+
+WidgetTester::WidgetTester() : WidgetTester(Options{}) {}
+
+WidgetTester::WidgetTester(Options options) {
+  engine_ =
+      std::make_unique<Engine>(clock_, ViewportMetrics{.logicalSize = options.size,
+                                                       .devicePixelRatio = options.devicePixelRatio,
+                                                       .padding = options.padding});
+  engine_->setErrorHandler([this](const ErrorDetails& details) { exceptions_.push_back(details); });
+}
+
+WidgetTester::~WidgetTester() {
+  for (const ErrorDetails& details : exceptions_) {
+    ADD_FAILURE() << "Unexpected failure in the " << details.library << " while " << details.context
+                  << ": " << details.message();
+  }
+  engine_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+void WidgetTester::pumpWidget(WidgetPtr widget, Duration duration) {
+  engine_->runApp(std::move(widget));
+  pump(duration);
+}
+
+void WidgetTester::pump(Duration duration) {
+  runner().advance(duration);
+  runner().runUntilIdle();
+  engine_->drawFrame(clock_.now());
+  runner().runUntilIdle();
+}
+
+int WidgetTester::pumpAndSettle(Duration step, Duration timeout) {
+  TimePoint end = clock_.now() + timeout;
+  int frames = 0;
+  do {
+    if (clock_.now() >= end) {
+      ADD_FAILURE() << "pumpAndSettle timed out: frames were still being scheduled";
+      break;
+    }
+    pump(step);
+    ++frames;
+  } while (engine_->hasScheduledFrame());
+  return frames;
+}
+
+void WidgetTester::idle() { runner().runUntilIdle(); }
+
+// ---------------------------------------------------------------------------------------------
+// Finding
+
+std::vector<Element*> WidgetTester::elements(const Finder& finder) const {
+  return finder.evaluate(engine_->rootElement());
+}
+
+void WidgetTester::failFinder(const Finder& finder, const std::string& problem) const {
+  std::string message = "Finder \"" + finder.description() + "\" " + problem;
+  ADD_FAILURE() << message;
+  throw std::runtime_error(message);
+}
+
+Element& WidgetTester::element(const Finder& finder) const {
+  auto found = elements(finder);
+  if (found.size() != 1) {
+    failFinder(finder, "found " + std::to_string(found.size()) + " elements, expected one");
+  }
+  return *found.front();
+}
+
+StateBase* WidgetTester::stateOf(Element& element) {
+  auto* stateful = dynamic_cast<StatefulElement*>(&element);
+  return stateful ? &stateful->state() : nullptr;
+}
+
+RenderObject* WidgetTester::renderObject(const Finder& finder) const {
+  return element(finder).findRenderObject();
+}
+
+RenderBox* WidgetTester::renderBoxOf(const Finder& finder) const {
+  auto found = elements(finder);
+  if (found.empty()) failFinder(finder, "found nothing");
+  auto* box = dynamic_cast<RenderBox*>(found.front()->findRenderObject());
+  if (box == nullptr || !box->hasSize()) failFinder(finder, "has no laid out render box");
+  return box;
+}
+
+Rect WidgetTester::getRect(const Finder& finder) const {
+  RenderBox* box = renderBoxOf(finder);
+  Matrix transform = box->getTransformTo(nullptr);
+  Offset a = transform.transformPoint({0, 0});
+  Offset b = transform.transformPoint({box->size().width, box->size().height});
+  return {std::min(a.dx, b.dx), std::min(a.dy, b.dy), std::max(a.dx, b.dx), std::max(a.dy, b.dy)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+void WidgetTester::sendEvent(const PointerEvent& event) { engine_->dispatchPointerEvent(event); }
+
+void WidgetTester::tap(const Finder& finder) {
+  auto found = elements(finder);
+  if (found.empty()) failFinder(finder, "found nothing to tap");
+  tapAt(getCenter(finder.first()));
+}
+
+void WidgetTester::tapAt(Offset position) {
+  int pointer = nextPointer();
+  sendEvent(PointerEvent::down(pointer, position, clock_.now()));
+  sendEvent(PointerEvent::up(pointer, position, clock_.now()));
+  idle();
+}
+
+void WidgetTester::drag(const Finder& finder, Offset offset) {
+  auto found = elements(finder);
+  if (found.empty()) failFinder(finder, "found nothing to drag");
+  dragFrom(getCenter(finder.first()), offset);
+}
+
+void WidgetTester::dragFrom(Offset start, Offset offset) {
+  int pointer = nextPointer();
+  TimePoint now = clock_.now();
+  sendEvent(PointerEvent::down(pointer, start, now));
+  // Several moves, so that recognisers see the slop passed before most of the distance.
+  constexpr int kSteps = 5;
+  Offset position = start;
+  for (int i = 1; i <= kSteps; ++i) {
+    Offset next = start + offset * (double(i) / kSteps);
+    sendEvent(PointerEvent::move(pointer, next, next - position, now));
+    position = next;
+  }
+  sendEvent(PointerEvent::up(pointer, position, now));
+  idle();
+}
+
+void WidgetTester::fling(const Finder& finder, Offset offset, double speed) {
+  auto found = elements(finder);
+  if (found.empty()) failFinder(finder, "found nothing to fling");
+  flingFrom(getCenter(finder.first()), offset, speed);
+}
+
+void WidgetTester::flingFrom(Offset start, Offset offset, double speed) {
+  assert(speed > 0 && "a fling needs a speed");
+  int pointer = nextPointer();
+  TimePoint time = clock_.now();
+  sendEvent(PointerEvent::down(pointer, start, time));
+  // Moves every 16 ms, each covering the distance the speed gives in that time.
+  const Duration kInterval = milliseconds(16);
+  double distance = offset.distance();
+  double perStep = speed * 0.016;
+  int steps = std::max(2, int(std::ceil(distance / perStep)));
+  Offset position = start;
+  for (int i = 1; i <= steps; ++i) {
+    time += kInterval;
+    Offset next = start + offset * (double(i) / steps);
+    sendEvent(PointerEvent::move(pointer, next, next - position, time));
+    position = next;
+  }
+  sendEvent(PointerEvent::up(pointer, position, time));
+  idle();
+}
+
+void WidgetTester::scrollUntilVisible(const Finder& finder, double delta, const Finder& scrollable,
+                                      int maxScrolls) {
+  for (int i = 0; i <= maxScrolls; ++i) {
+    auto found = elements(finder);
+    if (!found.empty()) {
+      Rect area = getRect(scrollable.first());
+      auto* box = dynamic_cast<RenderBox*>(found.front()->findRenderObject());
+      if (box != nullptr && box->hasSize()) {
+        Offset center = box->localToGlobal(box->size().center());
+        if (area.contains(center)) return;
+      }
+    }
+    if (i == maxScrolls) break;
+    drag(scrollable.first(), scrollOffsetFor(scrollable, delta));
+    pump();
+  }
+  failFinder(finder, "did not become visible after scrolling");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Looking
+
+void WidgetTester::renderToPng(const std::string& path) {
+  if (engine_->surface() == nullptr) pump();
+  if (!engine_->surface()->writePng(path)) ADD_FAILURE() << "Could not write " << path;
+}
+
+std::string WidgetTester::currentRouteName() const {
+  auto navigators = elements(find::byType<Navigator>(false));
+  if (navigators.empty()) return "";
+  auto* navigator = dynamic_cast<NavigatorState*>(stateOf(*navigators.front()));
+  Route* route = navigator ? navigator->currentRoute() : nullptr;
+  return route ? route->settings().name : "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failures
+
+std::exception_ptr WidgetTester::takeException() {
+  if (exceptions_.empty()) return nullptr;
+  std::exception_ptr e = exceptions_.front().exception;
+  exceptions_.erase(exceptions_.begin());
+  return e;
+}
+
+std::optional<std::string> WidgetTester::takeExceptionMessage() {
+  if (exceptions_.empty()) return std::nullopt;
+  std::string message = exceptions_.front().message();
+  exceptions_.erase(exceptions_.begin());
+  return message;
+}
+
+}  // namespace ui::testing

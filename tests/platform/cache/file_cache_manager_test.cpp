@@ -191,6 +191,18 @@ TEST_F(FileCacheManagerTest, FailedDownloadLeavesNothingBehind) {
   }
 }
 
+TEST_F(FileCacheManagerTest, DirectoryThatCannotBeMadeFailsTheDownload) {
+  std::ofstream(root_ / "plain-file") << "in the way";
+  FileCacheManager cache(runner_, {.directory = root_ / "plain-file" / "cache"});
+  auto download = cache.downloadFile(server_.url("/media/clip.mp4"));
+  complete(download);
+  std::exception_ptr keep;
+  auto* failure = failureOf<CacheException>(download, keep);
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(std::string(failure->what()),
+            "CacheException: cannot create the cache directory: Not a directory");
+}
+
 TEST_F(FileCacheManagerTest, FileTakesItsNameOnlyWhenComplete) {
   const std::string url = server_.url("/slow");
   FileCacheManager cache(runner_, options());

@@ -15,7 +15,8 @@
 
 namespace platform {
 
-// Limits that every transfer of ours sets; zero means none.
+// Limits that every transfer of ours sets. A zero connect time-out means curl's own (300 s);
+// zero otherwise means none.
 struct TransferSettings {
   std::chrono::milliseconds connectTimeout{30'000};
   std::chrono::milliseconds totalTimeout{0};

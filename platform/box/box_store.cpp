@@ -1,6 +1,7 @@
 #include "platform/box/box_store.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <iostream>
 #include <utility>
@@ -38,6 +39,7 @@ BoxStore::BoxStore(ui::TaskRunner& runner)
 BoxStore::~BoxStore() { close(); }
 
 BoxStore& BoxStore::instance() {
+  assert(ui::TaskRunner::current() && "the box store needs a task runner on this thread");
   static BoxStore store(*ui::TaskRunner::current());
   return store;
 }

@@ -29,12 +29,25 @@ class RenderBox : public RenderObject {
   void setupParentData(RenderObject* child) override;
 
   // Intrinsic dimensions: the width this box wants at `height` and so on (not cached).
-  double getMinIntrinsicWidth(double height) const { return computeMinIntrinsicWidth(height); }
-  double getMaxIntrinsicWidth(double height) const { return computeMaxIntrinsicWidth(height); }
-  double getMinIntrinsicHeight(double width) const { return computeMinIntrinsicHeight(width); }
-  double getMaxIntrinsicHeight(double width) const { return computeMaxIntrinsicHeight(width); }
+  double getMinIntrinsicWidth(double height) const {
+    noteMeasuredByParent();
+    return computeMinIntrinsicWidth(height);
+  }
+  double getMaxIntrinsicWidth(double height) const {
+    noteMeasuredByParent();
+    return computeMaxIntrinsicWidth(height);
+  }
+  double getMinIntrinsicHeight(double width) const {
+    noteMeasuredByParent();
+    return computeMinIntrinsicHeight(width);
+  }
+  double getMaxIntrinsicHeight(double width) const {
+    noteMeasuredByParent();
+    return computeMaxIntrinsicHeight(width);
+  }
   // The size this box would take under `constraints`, without laying it out.
   Size getDryLayout(const BoxConstraints& constraints) const {
+    noteMeasuredByParent();
     return computeDryLayout(constraints);
   }
   // The distance from the top of the box to the baseline of its first line of text; with

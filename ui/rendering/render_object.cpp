@@ -106,6 +106,14 @@ void RenderObject::propagateRelayoutBoundary() {
 }
 
 void RenderObject::markNeedsLayout() {
+  if (measuredByParent_) {
+    // The parent's layout read our measurements, which may change now.
+    measuredByParent_ = false;
+    if (parent_) {
+      markParentNeedsLayout();
+      return;
+    }
+  }
   if (needsLayout_) return;
   if (!relayoutBoundary_) {
     // Never laid out (or cut loose from its boundary): the parent lays it out.

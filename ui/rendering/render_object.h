@@ -105,6 +105,9 @@ class RenderObject : public HitTestTarget {
   void releaseChild(RenderObject* child);
   // True while this object's performLayout runs.
   bool doingLayout() const { return doingLayout_; }
+  // Records that the parent read measurements other than the size (intrinsic sizes, a dry
+  // layout, a baseline): a change of this object then re-lays the parent out as well.
+  void noteMeasuredByParent() const { measuredByParent_ = true; }
 
  private:
   friend class PipelineOwner;
@@ -121,6 +124,7 @@ class RenderObject : public HitTestTarget {
   bool needsLayout_ = true;
   bool needsPaint_ = true;
   bool doingLayout_ = false;
+  mutable bool measuredByParent_ = false;
   std::shared_ptr<PictureLayer> layer_;
 };
 

@@ -1,0 +1,15 @@
+#include "module/src/utils/json_decode.h"
+
+namespace velk {
+
+Json jsonDecode(const std::string& text) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // The parser counts bytes from 1 and stops one past the end on truncated input.
+    if (e.byte > text.size()) throw FormatException("Unexpected end of input", text, text.size());
+    throw FormatException("Unexpected character", text, e.byte > 0 ? e.byte - 1 : 0);
+  }
+}
+
+}  // namespace velk

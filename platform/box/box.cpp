@@ -27,6 +27,22 @@ const BoxValue* Box::get(const BoxKey& key) const {
   return it == values_.end() ? nullptr : &it->second.value;
 }
 
+void Box::settle(const BoxKey& key, const BoxValue& value, std::uint64_t generation, bool written) {
+  if (written) {
+    committed_[key] = value;
+    return;
+  }
+  // A failed write: unless a later put has replaced the value since, show the last value that
+  // reached the file again.
+  auto it = values_.find(key);
+  if (it == values_.end() || it->second.generation != generation) return;
+  if (auto committed = committed_.find(key); committed != committed_.end()) {
+    it->second.value = committed->second;
+  } else {
+    values_.erase(it);
+  }
+}
+
 ui::Future<void> Box::put(BoxKey key, BoxValue value) {
   // 1. The box must be open.
   if (!open_) return failed(std::make_exception_ptr(BoxError("Box has already been closed.")));
@@ -39,11 +55,9 @@ ui::Future<void> Box::put(BoxKey key, BoxValue value) {
     return failed(std::current_exception());
   }
 
-  // 3. The new value is visible at once; remember the old one in case the write fails.
-  std::optional<BoxValue> previous;
-  if (auto it = values_.find(key); it != values_.end()) previous = it->second.value;
+  // 3. The new value is visible at once.
   std::uint64_t generation = ++nextGeneration_;
-  values_[key] = Entry{std::move(value), generation};
+  values_[key] = Entry{value, generation};
 
   // 4. Append (and maybe compact) on the worker, in call order.
   ui::Promise<void> promise(runner_);
@@ -57,20 +71,9 @@ ui::Future<void> Box::put(BoxKey key, BoxValue value) {
         *written = true;
         file->compactIfNeeded();
       },
-      [weak, promise, key, previous, generation, written](std::exception_ptr error) {
-        if (error && !*written) {
-          // Undo the index change unless a later put has replaced the value since.
-          if (auto box = weak.lock()) {
-            auto it = box->values_.find(key);
-            if (it != box->values_.end() && it->second.generation == generation) {
-              if (previous) {
-                it->second.value = *previous;
-              } else {
-                box->values_.erase(it);
-              }
-            }
-          }
-        }
+      [weak, promise, key, value = std::move(value), generation,
+       written](std::exception_ptr error) {
+        if (auto box = weak.lock()) box->settle(key, value, generation, *written);
         if (error) {
           promise.setError(error);
         } else {

@@ -30,7 +30,7 @@ class Box : public std::enable_shared_from_this<Box> {
 
   // Stores `value` under `key` at once in memory and queues the append of its frame. The future
   // completes once the frame is written (and any compaction it triggered has finished) or fails
-  // with the store's error; a failed write restores the previous value.
+  // with the store's error; a failed write brings back the last value that reached the file.
   ui::Future<void> put(BoxKey key, BoxValue value);
   // Stores a record of a registered adapter's type.
   template <class T>
@@ -53,12 +53,15 @@ class Box : public std::enable_shared_from_this<Box> {
   Box(std::string name, ui::TaskRunner& runner, std::shared_ptr<AdapterRegistry> adapters,
       std::unique_ptr<BoxFile> file);
   ui::Future<void> failed(std::exception_ptr error);
+  // Takes note of a put's outcome: a written value is on file; a failed one is undone.
+  void settle(const BoxKey& key, const BoxValue& value, std::uint64_t generation, bool written);
 
   std::string name_;
   ui::TaskRunner& runner_;
   std::shared_ptr<AdapterRegistry> adapters_;
   std::unique_ptr<BoxFile> file_;
   std::map<BoxKey, Entry> values_;
+  std::map<BoxKey, BoxValue> committed_;  // the last value of each key known to be on file
   std::uint64_t nextGeneration_ = 0;
   bool open_ = false;
 };

@@ -268,12 +268,17 @@ TEST_F(BoxStoreTest, ASecondOpenOfALockedBoxFailsAndLeavesItsFilesAlone) {
   EXPECT_EQ(box->getRecord<Tally>("k"), (Tally{"still", 2}));
 }
 
-TEST_F(BoxStoreTest, AFailedWriteFailsThePutAndRestoresTheValue) {
+TEST_F(BoxStoreTest, AFailedWriteFailsThePutAndBringsBackTheLastWrittenValue) {
   // A data file whose writes always fail (no space left).
   std::filesystem::create_symlink("/dev/full", dataFile());
   auto box = open("tallies");
-  auto future = wait(box->put("k", Tally{"lost", 1}));
-  EXPECT_THROW(future.get(), std::system_error);
+  // Two puts queued back to back both fail: neither value may stay visible.
+  auto first = box->put("k", Tally{"lost", 1});
+  auto second = box->put("k", Tally{"lost too", 2});
+  EXPECT_EQ(box->getRecord<Tally>("k"), (Tally{"lost too", 2}));
+  wait(second);
+  EXPECT_THROW(first.get(), std::system_error);
+  EXPECT_THROW(second.get(), std::system_error);
   EXPECT_FALSE(box->containsKey("k"));
 }
 

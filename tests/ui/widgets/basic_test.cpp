@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ui/testing/widget_tester.h"
+#include "ui/widgets/container.h"
+#include "ui/widgets/future_builder.h"
 #include "ui/widgets/gesture_detector.h"
 #include "ui/widgets/icon.h"
 #include "ui/widgets/text.h"
@@ -63,6 +65,19 @@ TEST(BasicWidgetsTest, LayoutOfBasicWidgets) {
                          {.width = 200,
                           .child = make<AspectRatio>({.key = valueKey("a"), .aspectRatio = 2})})}),
        Rect::fromLTWH(300, 250, 200, 100)},
+      {"container: margin, then a fixed size, then padding around the child",
+       make<Align>({.alignment = Alignment::topLeft(),
+                    .child = make<Container>(
+                        {.padding = EdgeInsets::all(5),
+                         .color = Color(0xFF00FF00),
+                         .width = 50,
+                         .height = 40,
+                         .margin = EdgeInsets::all(10),
+                         .child = SizedBox::expand(make<SizedBox>({.key = valueKey("a")}))})}),
+       Rect::fromLTWH(15, 15, 40, 30)},
+      {"empty container in a loose space is nothing",
+       make<Center>({.child = make<Container>({.key = valueKey("a"), .color = Color(0xFF00FF00)})}),
+       Rect::fromLTWH(0, 0, 800, 600)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,6 +153,47 @@ TEST(BasicWidgetsTest, TextInheritsDefaultStyleAndIsFoundByItsText) {
   EXPECT_GT(tester.getSize(find::text("Hello")).height, tester.getSize(find::text("World")).height);
   const auto& rich = tester.widget<RichText>(find::byType<RichText>().first());
   EXPECT_EQ(rich.text().toPlainText(), "Hello");
+}
+
+TEST(BasicWidgetsTest, SafeAreaInsetsBySystemPaddingOnTheChosenSides) {
+  WidgetTester tester({.padding = EdgeInsets::fromLTRB(0, 44, 0, 34)});
+  tester.pumpWidget(make<SafeArea>({.child = make<SizedBox>({.key = valueKey("a")})}));
+  EXPECT_EQ(tester.getRect(find::byKey(valueKey("a"))), (Rect{0, 44, 800, 566}));
+  tester.pumpWidget(make<SafeArea>({.top = false,
+                                    .minimum = EdgeInsets::only(8),
+                                    .child = make<SizedBox>({.key = valueKey("a")})}));
+  EXPECT_EQ(tester.getRect(find::byKey(valueKey("a"))), (Rect{8, 0, 800, 566}));
+}
+
+TEST(BasicWidgetsTest, FutureBuilderShowsWaitingThenTheValueOrTheError) {
+  WidgetTester tester;
+  auto view = [](Future<int> future) {
+    return make<FutureBuilder<int>>({
+        .future = future,
+        .builder = [](BuildContext&, const AsyncSnapshot<int>& s) -> WidgetPtr {
+          if (s.hasError()) return Text::plain("error");
+          if (s.connectionState != ConnectionState::done) return Text::plain("waiting");
+          return Text::plain("value " + std::to_string(*s.data));
+        },
+    });
+  };
+  Promise<int> promise(tester.runner());
+  Future<int> future = promise.future();
+  tester.pumpWidget(view(future));
+  EXPECT_TRUE(tester.any(find::text("waiting")));
+  tester.pumpWidget(view(future));  // the same future again: still waiting, not restarted
+  promise.setValue(5);
+  tester.pump();
+  EXPECT_TRUE(tester.any(find::text("value 5")));
+  tester.pumpWidget(view(future));
+  EXPECT_TRUE(tester.any(find::text("value 5")));
+
+  Promise<int> failing(tester.runner());
+  tester.pumpWidget(view(failing.future()));
+  EXPECT_TRUE(tester.any(find::text("waiting")));
+  failing.setError(std::make_exception_ptr(std::runtime_error("nope")));
+  tester.pump();
+  EXPECT_TRUE(tester.any(find::text("error")));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <cassert>
 #include <concepts>
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "ui/foundation/callback_list.h"
 #include "ui/foundation/subscription.h"
@@ -16,6 +18,25 @@ class Listenable {
   virtual ~Listenable() = default;
   // Calls `listener` after every change until the returned handle goes.
   virtual Subscription addListener(std::function<void()> listener) = 0;
+};
+
+// Listens to several listenables at once: a listener hears every change of any of them.
+class MergedListenable final : public Listenable {
+ public:
+  explicit MergedListenable(std::vector<std::shared_ptr<Listenable>> listenables)
+      : listenables_(std::move(listenables)) {}
+
+  Subscription addListener(std::function<void()> listener) override {
+    auto shared = std::make_shared<std::function<void()>>(std::move(listener));
+    auto parts = std::make_shared<std::vector<Subscription>>();
+    for (const auto& listenable : listenables_) {
+      if (listenable) parts->push_back(listenable->addListener([shared] { (*shared)(); }));
+    }
+    return Subscription([parts] { parts->clear(); });
+  }
+
+ private:
+  std::vector<std::shared_ptr<Listenable>> listenables_;
 };
 
 // A Listenable that also has a current value.

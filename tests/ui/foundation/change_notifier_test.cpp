@@ -94,6 +94,21 @@ TEST(ChangeNotifierTest, DisposeDetachesEveryListener) {
   EXPECT_TRUE(counter.disposed());
 }
 
+TEST(MergedListenableTest, HearsEveryPartUntilTheHandleGoes) {
+  auto a = std::make_shared<Counter>();
+  auto b = std::make_shared<Counter>();
+  MergedListenable merged({a, b});
+  int calls = 0;
+  {
+    Subscription s = merged.addListener([&] { ++calls; });
+    a->bump();
+    b->bump();
+  }
+  a->bump();
+  EXPECT_EQ(calls, 2);
+  EXPECT_FALSE(a->hasListeners());
+}
+
 TEST(ValueNotifierTest, NotifiesOnlyWhenTheValueChanges) {
   ValueNotifier<int> notifier(1);
   std::vector<int> seen;

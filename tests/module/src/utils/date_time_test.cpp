@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "module/src/utils/exception.h"
@@ -189,6 +190,47 @@ TEST_F(DateTimeTest, EqualOnlyForTheSameInstantAndBothUtcOrBothLocal) {
   EXPECT_NE(utc, local);
   EXPECT_EQ(utc.toLocal(), local);
   EXPECT_NE(utc, DateTime::parse("2012-02-27T13:27:00.000001Z"));
+}
+
+// Texts built from the grammar's pieces, some with one character changed, either fail with a
+// FormatException or give a date whose ISO text reads back equal.
+TEST_F(DateTimeTest, GeneratedTextFailsCleanlyOrRoundTrips) {
+  useZone("EST5EDT,M3.2.0,M11.1.0");
+  std::mt19937 random(20231);
+  const auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+  const auto digits = [&](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  int parsed = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    if (chance(30)) text += chance(50) ? '-' : '+';
+    text += digits(4 + random() % 3);
+    if (chance(70)) text += '-';
+    text += digits(2);
+    if (chance(70)) text += '-';
+    text += digits(2);
+    if (chance(80)) {
+      text += chance(50) ? 'T' : ' ';
+      text += digits(2);
+      if (chance(80)) text += (chance(60) ? ":" : "") + digits(2);
+      if (chance(80)) text += (chance(60) ? ":" : "") + digits(2);
+      if (chance(50)) text += (chance(50) ? "." : ",") + digits(1 + random() % 9);
+      if (chance(30)) text += chance(50) ? " Z" : "z";
+      if (chance(30))
+        text += (chance(50) ? "+" : "-") + digits(2) + (chance(50) ? ":" : "") + digits(2);
+    }
+    if (chance(20)) text[random() % text.size()] = "0:-+.TZ x"[random() % 9];
+    try {
+      const DateTime date = DateTime::parse(text);
+      ++parsed;
+      EXPECT_EQ(DateTime::parse(date.toIso8601String()), date) << text;
+    } catch (const FormatException&) {
+    }
+  }
+  EXPECT_GT(parsed, 5000);
 }
 
 TEST_F(DateTimeTest, ConstructionOutOfRangeThrows) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <list>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -292,8 +293,12 @@ RRect scaleRRect(const RRect& r, double s) {
 
 // Paints a blurred shape. `bounds` is the shape's box in user space; `shapeAt(scale)` gives the
 // shape scaled to device pixels with its box at the origin, and `key` names it for the cache.
+// `interior`, when given, is the part of the shape (relative to its box) covered more than
+// three sigmas deep, as two rectangles (a cross around the corners): the mask is fully opaque
+// there, so it is filled plainly, which costs far less than compositing through the mask.
 void paintBlurredShape(cairo_t* cr, const Rect& bounds, Color color, double sigma,
-                       const std::string& key, const std::function<Path(double)>& shapeAt) {
+                       const std::string& key, const std::function<Path(double)>& shapeAt,
+                       std::optional<std::pair<Rect, Rect>> interior = std::nullopt) {
   Matrix m = currentMatrix(cr);
   double scale = isUniformScaleTranslate(m) ? m.xx : 1.0;
   double deviceSigma = sigma * scale;
@@ -302,15 +307,57 @@ void paintBlurredShape(cairo_t* cr, const Rect& bounds, Color color, double sigm
   });
   cairo_save(cr);
   setColor(cr, color);
-  if (isUniformScaleTranslate(m)) {
-    // Device pixels: snap the mask to whole pixels so it is copied, not resampled.
-    Offset origin = m.transformPoint(bounds.topLeft());
-    cairo_identity_matrix(cr);
-    cairo_mask_surface(cr, mask.surface, std::round(origin.dx) - mask.pad,
-                       std::round(origin.dy) - mask.pad);
-  } else {
+  if (!isUniformScaleTranslate(m)) {
     cairo_mask_surface(cr, mask.surface, bounds.left - mask.pad, bounds.top - mask.pad);
+    cairo_restore(cr);
+    return;
   }
+  // Device pixels: snap the mask to whole pixels so it is copied, not resampled.
+  Offset origin = m.transformPoint(bounds.topLeft());
+  cairo_identity_matrix(cr);
+  double x = std::round(origin.dx);
+  double y = std::round(origin.dy);
+  int maskX = int(x) - mask.pad;
+  int maskY = int(y) - mask.pad;
+  cairo_rectangle_int_t whole{maskX, maskY, cairo_image_surface_get_width(mask.surface),
+                              cairo_image_surface_get_height(mask.surface)};
+  cairo_region_t* solid = cairo_region_create();
+  if (interior) {
+    for (const Rect& r : {interior->first, interior->second}) {
+      // Whole device pixels inside, one pixel in for safety.
+      int l = int(std::ceil(x + r.left * scale)) + 1;
+      int t = int(std::ceil(y + r.top * scale)) + 1;
+      int rr = int(std::floor(x + r.right * scale)) - 1;
+      int b = int(std::floor(y + r.bottom * scale)) - 1;
+      if (rr - l >= 4 && b - t >= 4) {
+        cairo_rectangle_int_t box{l, t, rr - l, b - t};
+        cairo_region_union_rectangle(solid, &box);
+      }
+    }
+  }
+  if (cairo_region_is_empty(solid)) {
+    cairo_mask_surface(cr, mask.surface, maskX, maskY);
+  } else {
+    cairo_region_t* band = cairo_region_create_rectangle(&whole);
+    cairo_region_subtract(band, solid);
+    auto addRegion = [cr](cairo_region_t* region) {
+      cairo_new_path(cr);
+      for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+        cairo_rectangle_int_t box;
+        cairo_region_get_rectangle(region, i, &box);
+        cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+      }
+    };
+    cairo_save(cr);
+    addRegion(band);
+    cairo_clip(cr);
+    cairo_mask_surface(cr, mask.surface, maskX, maskY);
+    cairo_restore(cr);
+    addRegion(solid);
+    cairo_fill(cr);
+    cairo_region_destroy(band);
+  }
+  cairo_region_destroy(solid);
   cairo_restore(cr);
 }
 
@@ -322,13 +369,24 @@ void drawBoxShadow(cairo_t* cr, const ops::DrawBoxShadow& op) {
     cairo_fill(cr);
     return;
   }
-  RRect local = op.rrect.shift(-op.rrect.rect.topLeft());
-  paintBlurredShape(cr, op.rrect.rect, op.color, op.sigma, rrectKey(local, op.sigma),
-                    [&](double scale) {
-                      Path p;
-                      p.addRRect(scaleRRect(local, scale));
-                      return p;
-                    });
+  RRect local = op.rrect.shift(-op.rrect.rect.topLeft()).scaleRadii();
+  double d = op.sigma * 3;
+  double w = local.rect.width();
+  double h = local.rect.height();
+  double leftRadius = std::max(local.topLeft.x, local.bottomLeft.x);
+  double rightRadius = std::max(local.topRight.x, local.bottomRight.x);
+  double topRadius = std::max(local.topLeft.y, local.topRight.y);
+  double bottomRadius = std::max(local.bottomLeft.y, local.bottomRight.y);
+  std::pair<Rect, Rect> interior{Rect{leftRadius + d, d, w - rightRadius - d, h - d},
+                                 Rect{d, topRadius + d, w - d, h - bottomRadius - d}};
+  paintBlurredShape(
+      cr, op.rrect.rect, op.color, op.sigma, rrectKey(local, op.sigma),
+      [&](double scale) {
+        Path p;
+        p.addRRect(scaleRRect(local, scale));
+        return p;
+      },
+      interior);
 }
 
 std::string pathKey(const Path& path, double elevation) {

@@ -112,6 +112,27 @@ TEST(RasterTest, ALayerDrawnAgainComesFromItsCachedRaster) {
   EXPECT_FALSE(layer->hasRasterCache());
 }
 
+TEST(RasterTest, BoxShadowFallsOffSmoothlyAndIsSolidInside) {
+  // The inside of a large shadow is filled plainly and its rim through the blurred mask; the
+  // two must meet without a seam.
+  Canvas canvas;
+  canvas.drawBoxShadow(
+      RRect::fromRectAndRadius(Rect::fromLTWH(20, 20, 100, 60), Radius::circular(8)),
+      Color(0xFF000000), 4);
+  Surface surface(280, 200);
+  rasterize(*canvas.finish(), surface, 2.0);
+  EXPECT_EQ(surface.pixel(140, 100).alpha(), 255);
+  int previous = 0;
+  for (int x = 0; x < 140; ++x) {
+    int a = surface.pixel(x, 100).alpha();
+    EXPECT_GE(a, previous) << "rising towards the inside at x=" << x;
+    EXPECT_LE(a - previous, 40) << "no step at x=" << x;
+    previous = a;
+  }
+  EXPECT_EQ(surface.pixel(0, 100).alpha(), 0);
+  EXPECT_GT(shadowMaskCacheSize(), 0u);
+}
+
 TEST(BlurTest, GaussianSpreadsADotSymmetricallyAndKeepsItsMass) {
   for (double sigma : {1.0, 4.0}) {
     SCOPED_TRACE(sigma);

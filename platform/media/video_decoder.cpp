@@ -22,6 +22,8 @@ namespace {
 constexpr AVRational kMicroseconds{1, 1000000};
 constexpr AVPixelFormat kOutputFormat =
     std::endian::native == std::endian::little ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
+// Damaged pictures in a row after which a video counts as undecodable.
+constexpr int kMaxDecodeErrors = 25;
 // A network read that makes no progress for this long fails instead of hanging.
 constexpr const char* kNetworkTimeoutMicroseconds = "15000000";
 
@@ -75,6 +77,7 @@ struct VideoDecoder::Demuxer {
   ui::Duration loopOffset{0};
   ui::Duration lastPts{-1};
   ui::Duration step{0};  // the last gap between frames
+  int decodeErrors = 0;  // in a row
 
   void open(const std::string& source, VideoSourceKind kind, void* interruptOpaque,
             int (*interrupt)(void*));
@@ -396,9 +399,13 @@ void VideoDecoder::run() {
         break;
       }
       if (result < 0) {
+        // A damaged picture is skipped like a damaged packet; only a stream that keeps
+        // failing ends playback.
+        if (result == AVERROR_INVALIDDATA && ++d.decodeErrors < kMaxDecodeErrors) continue;
         fail("Video could not be decoded (" + errorText(result) + ")");
         return;
       }
+      d.decodeErrors = 0;
       const std::int64_t timestamp = d.frame->best_effort_timestamp;
       ui::Duration pts =
           timestamp == AV_NOPTS_VALUE

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 
@@ -265,6 +266,46 @@ TEST_F(VideoPlayerControllerTest, BadSourcesEndInAnErrorValue) {
     bad->seekTo(100ms);
     EXPECT_FALSE(bad->value().isPlaying);
     EXPECT_EQ(bad->currentFrame(), nullptr);
+  }
+}
+
+TEST_F(VideoPlayerControllerTest, DamagedDataPlaysOrFailsButNeverCrashes) {
+  // Runs of random bytes written over the clip (headers, sample tables or pictures), and a
+  // stream cut off part way: each either fails to open, or plays and ends in a sane state.
+  const std::string clip = readFile(gClip);
+  const auto tsPath = (gDir / "clip.ts").string();
+  makeVideo(tsPath, 10, 10, 64, 48, 3, "mpegts");
+  const std::string ts = readFile(tsPath);
+  std::mt19937 random(1234);
+  std::vector<std::string> damaged;
+  for (int round = 0; round < 12; ++round) {
+    std::string bytes = clip;
+    const std::size_t start = random() % bytes.size();
+    const std::size_t end = std::min(bytes.size(), start + 1 + random() % 48);
+    for (std::size_t i = start; i < end; ++i) bytes[i] = static_cast<char>(random());
+    damaged.push_back(std::move(bytes));
+  }
+  damaged.push_back(ts.substr(0, ts.size() * 3 / 5));
+
+  for (std::size_t i = 0; i < damaged.size(); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    const auto path = writeFile("damaged" + std::to_string(i), damaged[i]);
+    controller = VideoPlayerController::create(path, VideoSourceKind::file, runner);
+    auto initialized = controller->initialize();
+    ASSERT_TRUE(pumpUntil(runner, [&] { return initialized.isCompleted(); }));
+    if (initialized.hasError()) {
+      EXPECT_TRUE(value().hasError());
+      continue;
+    }
+    controller->play();
+    for (int step = 0; step < 30 && value().isPlaying; ++step) {
+      settle();
+      runner.advance(100ms);
+    }
+    EXPECT_FALSE(value().isPlaying && value().hasError());
+    if (value().duration > 0s) {
+      EXPECT_LE(value().position, value().duration);
+    }
   }
 }
 

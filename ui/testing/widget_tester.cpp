@@ -7,12 +7,23 @@
 
 #include "ui/rendering/render_box.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/scroll_view.h"
 
 namespace ui::testing {
 namespace {
 
-// The drag that scrolls `scrollable` by `delta` along its axis.
-Offset scrollOffsetFor(const Finder&, double delta) { return {0, delta}; }
+// The drag that scrolls the scrollable at or below `element` by `delta` along its axis.
+Offset scrollOffsetFor(Element& element, double delta) {
+  const Scrollable* found = nullptr;
+  std::function<void(Element&)> walk = [&](Element& e) {
+    if (found != nullptr) return;
+    found = dynamic_cast<const Scrollable*>(&e.widget());
+    if (found == nullptr) e.visitChildren(walk);
+  };
+  walk(element);
+  if (found != nullptr && found->axis() == Axis::horizontal) return {delta, 0};
+  return {0, delta};
+}
 
 }  // namespace
 
@@ -139,14 +150,19 @@ void WidgetTester::dragFrom(Offset start, Offset offset) {
   int pointer = nextPointer();
   TimePoint now = clock_.now();
   sendEvent(PointerEvent::down(pointer, start, now));
-  // Several moves, so that recognisers see the slop passed before most of the distance.
-  constexpr int kSteps = 5;
+  // First a move just past the touch slop, which recognisers take to decide, then the rest in a
+  // few steps.
+  constexpr double kSlop = 20;
   Offset position = start;
-  for (int i = 1; i <= kSteps; ++i) {
-    Offset next = start + offset * (double(i) / kSteps);
+  auto moveTo = [&](Offset next) {
     sendEvent(PointerEvent::move(pointer, next, next - position, now));
     position = next;
-  }
+  };
+  double distance = offset.distance();
+  if (distance > kSlop) moveTo(start + offset * (kSlop / distance));
+  constexpr int kSteps = 4;
+  Offset from = position;
+  for (int i = 1; i <= kSteps; ++i) moveTo(from + (start + offset - from) * (double(i) / kSteps));
   sendEvent(PointerEvent::up(pointer, position, now));
   idle();
 }
@@ -191,7 +207,7 @@ void WidgetTester::scrollUntilVisible(const Finder& finder, double delta, const 
       }
     }
     if (i == maxScrolls) break;
-    drag(scrollable.first(), scrollOffsetFor(scrollable, delta));
+    drag(scrollable.first(), scrollOffsetFor(*elements(scrollable.first()).front(), delta));
     pump();
   }
   failFinder(finder, "did not become visible after scrolling");

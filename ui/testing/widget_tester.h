@@ -82,8 +82,9 @@ class WidgetTester {
   // A press and release at the centre of what `finder` finds (the first match).
   void tap(const Finder& finder);
   void tapAt(Offset position);
-  // Presses at the centre of `finder`, moves by `offset` in a few steps and releases, all at one
-  // instant, so the release carries no fling.
+  // Presses at the centre of `finder`, moves by `offset` (first just past the touch slop, which
+  // recognisers take to decide, then the rest in a few steps) and releases, all at one instant,
+  // so the release carries no fling.
   void drag(const Finder& finder, Offset offset);
   void dragFrom(Offset start, Offset offset);
   // Like drag, with moves spread in time so that the release leaves at `speed` pixels per second.

@@ -139,7 +139,8 @@ class ModalScopeState : public State<ModalScope> {
                                       }}),
       });
     }
-    auto animations = MergedListenable::make({route->animation(), route->secondaryAnimation()});
+    auto animations = std::make_shared<MergedListenable>(
+        std::vector<std::shared_ptr<Listenable>>{route->animation(), route->secondaryAnimation()});
     bool popping =
         route->controller() != nullptr && route->controller()->status() == AnimationStatus::reverse;
     return make<ModalScopeStatus>({

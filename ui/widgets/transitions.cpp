@@ -27,15 +27,6 @@ void ProxyAnimation::setParent(AnimationPtr<double> parent) {
   if (status() != oldStatus) statusListeners_.notify(status());
 }
 
-Subscription MergedListenable::addListener(std::function<void()> listener) {
-  auto shared = std::make_shared<std::function<void()>>(std::move(listener));
-  auto subscriptions = std::make_shared<std::vector<Subscription>>();
-  for (auto& part : parts_) {
-    if (part) subscriptions->push_back(part->addListener([shared] { (*shared)(); }));
-  }
-  return Subscription([subscriptions] { subscriptions->clear(); });
-}
-
 // ---------------------------------------------------------------------------------------------
 // AnimatedBuilder
 

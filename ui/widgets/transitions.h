@@ -44,20 +44,6 @@ class ProxyAnimation final : public Animation<double> {
   CallbackList<AnimationStatus> statusListeners_;
 };
 
-// Notifies when any of several listenables does.
-class MergedListenable final : public Listenable {
- public:
-  explicit MergedListenable(std::vector<std::shared_ptr<Listenable>> parts)
-      : parts_(std::move(parts)) {}
-  static std::shared_ptr<Listenable> make(std::vector<std::shared_ptr<Listenable>> parts) {
-    return std::make_shared<MergedListenable>(std::move(parts));
-  }
-  Subscription addListener(std::function<void()> listener) override;
-
- private:
-  std::vector<std::shared_ptr<Listenable>> parts_;
-};
-
 // Rebuilds with `builder` whenever `animation` (any Listenable) notifies; `child` is handed to
 // the builder unchanged, so the part that does not animate is built once.
 class AnimatedBuilder : public StatefulWidget {

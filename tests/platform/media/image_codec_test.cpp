@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,40 @@ TEST(ImageCodecTest, BadInputIsAClearError) {
   }
   // The pixel budget applies below the per-side limit too.
   EXPECT_EQ(errorOf(png, {.maxDimension = 1000, .maxPixels = 1000}), "Image too large (64x64)");
+}
+
+TEST(ImageCodecTest, DamagedBytesDecodeOrFailCleanly) {
+  // Runs of random bytes written anywhere over a PNG and a JPEG: each variant decodes to a
+  // picture within the limits or fails with MediaError, and nothing else happens.
+  const std::vector<std::uint8_t> sources[] = {
+      makePng(48, 32,
+              [](cairo_t* cr) {
+                cairo_set_source_rgba(cr, 0.1, 0.7, 0.3, 0.8);
+                cairo_paint(cr);
+              }),
+      makeJpeg(48, 32, [](int x, int y) { return static_cast<std::uint32_t>(x * 5000 + y); }),
+  };
+  std::mt19937 random(99);
+  int decoded = 0, failed = 0;
+  for (const auto& source : sources) {
+    for (int round = 0; round < 150; ++round) {
+      auto bytes = source;
+      const std::size_t start = random() % bytes.size();
+      const std::size_t end = std::min(bytes.size(), start + 1 + random() % 8);
+      for (std::size_t i = start; i < end; ++i) bytes[i] = static_cast<std::uint8_t>(random());
+      try {
+        auto image = decodeImage(bytes, {24, 24});
+        EXPECT_GT(image->width(), 0);
+        EXPECT_LE(image->width(), 24);
+        EXPECT_LE(image->height(), 24);
+        ++decoded;
+      } catch (const MediaError&) {
+        ++failed;
+      }
+    }
+  }
+  EXPECT_GT(failed, 0);
+  EXPECT_EQ(decoded + failed, 300);
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ struct VideoPlayerValue {
 
 // Plays one video, from the network (http and https only) or from a local file, and shows its
 // frames as images. Decoding runs on the controller's own thread; everything here, listeners
-// included, runs on the UI thread of the runner it was made on, whose clock drives playback.
-// There is no sound: the module's videos are shown muted, and the volume is only kept.
+// included, runs on the UI thread of the runner it was made on, whose clock drives playback,
+// and that runner must outlive the controller. Only the picture is played: the embedding has no
+// audio output, so the volume is only kept in the value.
 class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerController> {
  public:
   // Unregisters its listener when it goes (or on cancel()); may outlive the controller.

@@ -37,6 +37,21 @@ void checkLimits(std::int64_t width, std::int64_t height, const ImageLimits& lim
   }
 }
 
+// CMYK as JPEG files carry it (each ink stored inverted, as Adobe writes it): the colour is the
+// stored value scaled by the stored key, opaque.
+void cmykToArgb(std::vector<std::uint8_t>& pixels) {
+  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    const unsigned c = pixels[i], m = pixels[i + 1], y = pixels[i + 2], k = pixels[i + 3];
+    const auto scale = [k](unsigned v) { return static_cast<std::uint8_t>((v * k + 127) / 255); };
+    const std::uint8_t r = scale(c), g = scale(m), b = scale(y);
+    if (kLittleEndian) {
+      pixels[i] = b, pixels[i + 1] = g, pixels[i + 2] = r, pixels[i + 3] = 255;
+    } else {
+      pixels[i] = 255, pixels[i + 1] = r, pixels[i + 2] = g, pixels[i + 3] = b;
+    }
+  }
+}
+
 ui::ImagePtr fitToTarget(ui::ImagePtr image, TargetSize target) {
   TargetSize fitted = fitInside(image->width(), image->height(), target);
   if (fitted.width == image->width() && fitted.height == image->height()) return image;
@@ -108,13 +123,16 @@ ui::ImagePtr decodeJpeg(std::span<const std::uint8_t> bytes, TargetSize target,
   }
 
   // 2. Decode straight into Cairo's byte order; a warning (such as truncated data) is an error.
+  //    Print-ready CMYK pictures decode as CMYK and are converted here.
+  const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   const int stride = scaledWidth * 4;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * scaledHeight);
-  const int format = kLittleEndian ? TJPF_BGRA : TJPF_ARGB;
+  const int format = cmyk ? TJPF_CMYK : kLittleEndian ? TJPF_BGRA : TJPF_ARGB;
   if (tjDecompress2(handle.get(), data, size, pixels.data(), scaledWidth, stride, scaledHeight,
                     format, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
     fail();
   }
+  if (cmyk) cmykToArgb(pixels);
 
   // 3. Resample the rest of the way.
   auto image = ui::Image::fromPixels(scaledWidth, scaledHeight, stride, std::move(pixels));

@@ -78,6 +78,24 @@ TEST(ImageCodecTest, JpegDecodesOpaque) {
   expectNear(pixelAt(*image, 13, 4), 0xFFF0F010u, 4);
 }
 
+TEST(ImageCodecTest, CmykJpegDecodesToItsColours) {
+  // Inverted CMYK as JPEG files store it: full cyan ink (stored 0) on no key (stored 255).
+  std::vector<unsigned char> cmyk(8 * 8 * 4);
+  for (std::size_t i = 0; i < cmyk.size(); i += 4) {
+    cmyk[i] = 0, cmyk[i + 1] = 255, cmyk[i + 2] = 255, cmyk[i + 3] = 255;
+  }
+  tjhandle handle = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  ASSERT_EQ(
+      tjCompress2(handle, cmyk.data(), 8, 8 * 4, 8, TJPF_CMYK, &jpeg, &size, TJSAMP_444, 95, 0), 0);
+  std::vector<std::uint8_t> bytes(jpeg, jpeg + size);
+  tjFree(jpeg);
+  tjDestroy(handle);
+  auto image = decodeImage(bytes);
+  expectNear(pixelAt(*image, 4, 4), 0xFF00FFFFu, 3);
+}
+
 TEST(ImageCodecTest, DownscalesToFitKeepingAspect) {
   auto png = makePng(200, 100, [](cairo_t* cr) {
     cairo_set_source_rgb(cr, 0, 0.5, 0);

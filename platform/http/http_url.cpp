@@ -46,13 +46,33 @@ std::string percentEncode(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// A query component as forms encode it: a blank becomes "+", everything else not unreserved
+// (a literal "+" included) is percent-encoded.
+std::string encodeQueryComponent(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  for (std::size_t blank = text.find(' '); blank != std::string_view::npos;
+       blank = text.find(' ', start)) {
+    out += percentEncode(text.substr(start, blank - start));
+    out.push_back('+');
+    start = blank + 1;
+  }
+  out += percentEncode(text.substr(start));
+  return out;
+}
+
+}  // namespace
+
 std::string encodeQuery(const QueryParameters& query) {
   std::string out;
   for (const auto& [key, value] : query) {
     if (!out.empty()) out.push_back('&');
-    out += percentEncode(key);
+    out += encodeQueryComponent(key);
     out.push_back('=');
-    out += percentEncode(value);
+    out += encodeQueryComponent(value);
   }
   return out;
 }

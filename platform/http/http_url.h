@@ -15,7 +15,7 @@ using QueryParameters = std::vector<std::pair<std::string, std::string>>;
 // stays one query value or one path segment whatever text it came from.
 std::string percentEncode(std::string_view text);
 
-// "k1=v1&k2=v2", keys and values percent-encoded.
+// "k1=v1&k2=v2", keys and values percent-encoded as form components (a blank as "+").
 std::string encodeQuery(const QueryParameters& query);
 
 // An http or https address that curl's parser accepts.

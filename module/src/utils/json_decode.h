@@ -7,7 +7,8 @@
 namespace velk {
 
 // Decodes JSON text. Text that is not JSON throws FormatException: "Unexpected character" at the
-// offending position, or "Unexpected end of input" for text that stops too early.
+// offending position, or "Unexpected end of input" for text that stops too early, "Number out of
+// range" for a number beyond the double range.
 Json jsonDecode(const std::string& text);
 
 }  // namespace velk

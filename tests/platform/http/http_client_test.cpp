@@ -86,7 +86,7 @@ TEST_F(HttpClientTest, GetAppendsPathToBaseAndPercentEncodesQueryValues) {
 
   auto seen = server_.seen();
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].target, "/api/echo?user_id=a%20b%26c%3Dd%2F%C3%A9%3F%23%2B&page=2");
+  EXPECT_EQ(seen[0].target, "/api/echo?user_id=a+b%26c%3Dd%2F%C3%A9%3F%23%2B&page=2");
   // The value arrives whole: nothing in it started a new parameter or ended the query.
   EXPECT_EQ(seen[0].params.size(), 2u);
   EXPECT_EQ(seen[0].params.find("user_id")->second, userId);

@@ -56,21 +56,6 @@ ModuleKeys ModuleKeys::copyWith(const ModuleKeysChanges& changes) const {
   });
 }
 
-Json decodeModuleKeysJson(const std::string& text) {
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // The parser counts bytes from 1 and stops one past the end on truncated input.
-    if (e.byte > text.size()) {
-      throw FormatException("Unexpected end of input", text, text.size());
-    }
-    throw FormatException("Unexpected character", text, e.byte > 0 ? e.byte - 1 : 0);
-  } catch (const Json::out_of_range&) {
-    // A number beyond the double range, such as 1e999: the parser refuses it.
-    throw FormatException("Number out of range", text);
-  }
-}
-
 ModuleKeysChanges moduleKeysChangesFromJson(const Json& json) {
   JsonReader reader(json);
   ModuleKeysChanges changes;

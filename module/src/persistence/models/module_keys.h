@@ -68,11 +68,6 @@ class ModuleKeys {
   Fields fields_;
 };
 
-// The argument text of the host's "getResult" call decoded as JSON. Text that is not JSON
-// throws FormatException ("Unexpected character" or "Unexpected end of input", with the text
-// and the position; "Number out of range" for a number beyond the double range).
-Json decodeModuleKeysJson(const std::string& text);
-
 // The eight keys of a decoded "getResult" argument, read in order and checked as they are read:
 // "apiKey" and "userId" missing or null become empty text; any other key missing or null stays
 // unset; a value of the wrong JSON type (or a value that is not an object) throws TypeError.

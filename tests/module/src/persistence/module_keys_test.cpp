@@ -1,4 +1,5 @@
 #include "module/src/persistence/models/module_keys.h"
+#include "module/src/utils/json_decode.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ struct HostCase {
 
 std::string decodeError(const std::string& text) {
   try {
-    moduleKeysChangesFromJson(decodeModuleKeysJson(text));
+    moduleKeysChangesFromJson(jsonDecode(text));
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -116,7 +117,7 @@ TEST(ModuleKeysTest, HostArgumentsOfTheWrongKindAreRejected) {
 }
 
 TEST(ModuleKeysTest, HostArgumentsFillMissingCredentialsWithEmptyTextAndLeaveTheRestUnset) {
-  ModuleKeysChanges all = moduleKeysChangesFromJson(decodeModuleKeysJson(
+  ModuleKeysChanges all = moduleKeysChangesFromJson(jsonDecode(
       R"({"apiKey":"k","userId":"u","assessmentId":3,"primaryColor":"#000000",
           "isAppBarTransparent":false,"fontFamily":"F","startingPage":"p","apiBaseUrl":"b"})"));
   ModuleKeys applied = filledKeys().copyWith(all);
@@ -130,7 +131,7 @@ TEST(ModuleKeysTest, HostArgumentsFillMissingCredentialsWithEmptyTextAndLeaveThe
                                  .apiBaseUrl = "b"}));
 
   ModuleKeysChanges sparse = moduleKeysChangesFromJson(
-      decodeModuleKeysJson(R"({"userId":"u","assessmentId":null,"fontFamily":null})"));
+      jsonDecode(R"({"userId":"u","assessmentId":null,"fontFamily":null})"));
   EXPECT_EQ(sparse.apiKey, "");
   EXPECT_EQ(sparse.userId, "u");
   EXPECT_EQ(filledKeys().copyWith(sparse), filledKeys().copyWith({.apiKey = "", .userId = "u"}));

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "ui/painting/fonts.h"
 #include "ui/painting/text_style.h"
 #include "ui/widgets/basic.h"
 #include "ui/widgets/media_query.h"
@@ -10,27 +11,6 @@
 
 namespace ui {
 namespace {
-
-std::string utf8(int codePoint) {
-  std::string out;
-  auto c = static_cast<unsigned>(codePoint);
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 constexpr double kDefaultIconSize = 24;
 
@@ -88,11 +68,12 @@ WidgetPtr Icon::build(BuildContext& context) const {
   int codePoint = icon.fontFamily == "MaterialIcons" ? materialIconsFontCodePoint(icon.codePoint)
                                                      : icon.codePoint;
   std::string family =
-      icon.fontFamily == "MaterialIcons" ? std::string(kMaterialIconsFontFamily) : icon.fontFamily;
+      icon.fontFamily == "MaterialIcons" ? std::string(kMaterialIconsFamily) : icon.fontFamily;
   TextStyle style{
       .inherit = false, .color = color, .fontSize = size, .height = 1.0, .fontFamily = family};
   WidgetPtr glyph = make<RichText>({
-      .text = TextSpan{.text = utf8(codePoint), .style = style, .children = {}},
+      .text =
+          TextSpan{.text = codePointToUtf8(char32_t(codePoint)), .style = style, .children = {}},
       .textAlign = TextAlign::center,
       .textDirection = TextDirection::ltr,
       .softWrap = false,

@@ -20,8 +20,6 @@ struct IconData {
 // The code point in the Material Icons font on this machine for a code point of the platform's
 // numbering (the table of the icons the module uses); unknown ones pass through.
 int materialIconsFontCodePoint(int platformCodePoint);
-// The font family name icons of the "MaterialIcons" family are drawn with.
-inline constexpr const char* kMaterialIconsFontFamily = "Material Icons";
 
 // Icon colour, size and opacity for the Icon widgets below.
 struct IconThemeData {

@@ -40,6 +40,21 @@ bool startsWithNoCase(const std::string& text, const std::string& prefix) {
          });
 }
 
+// Times beyond this (about eleven days) come only from damaged data; they are capped so the
+// playback arithmetic cannot overflow.
+constexpr std::int64_t kMaxMicroseconds = 1'000'000'000'000;
+
+// `timestamp - start` in `timeBase` units as microseconds from the start, capped to
+// [0, kMaxMicroseconds]; nullopt when the numbers make no sense.
+std::optional<ui::Duration> streamTime(std::int64_t timestamp, std::int64_t start,
+                                       AVRational timeBase) {
+  std::int64_t offset = 0;
+  if (__builtin_sub_overflow(timestamp, start, &offset)) return std::nullopt;
+  const std::int64_t us = av_rescale_q(offset, timeBase, kMicroseconds);
+  if (us == AV_NOPTS_VALUE) return std::nullopt;  // the rescaling overflowed
+  return ui::Duration(std::clamp<std::int64_t>(us, 0, kMaxMicroseconds));
+}
+
 // A failure that ends the decoder thread; its message goes to the `failed` event.
 struct DecodeFailure {
   std::string message;
@@ -145,9 +160,9 @@ void VideoDecoder::Demuxer::open(const std::string& source, VideoSourceKind kind
   info.width = width;
   info.height = height;
   if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
-    info.duration = ui::Duration(av_rescale_q(format->duration, AV_TIME_BASE_Q, kMicroseconds));
+    info.duration = streamTime(format->duration, 0, AV_TIME_BASE_Q).value_or(ui::Duration(0));
   } else if (video->duration != AV_NOPTS_VALUE && video->duration > 0) {
-    info.duration = ui::Duration(av_rescale_q(video->duration, video->time_base, kMicroseconds));
+    info.duration = streamTime(video->duration, 0, video->time_base).value_or(ui::Duration(0));
   }
   timeBase = video->time_base;
   startPts = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
@@ -182,7 +197,11 @@ ui::ImagePtr VideoDecoder::Demuxer::convert(AVFrame* source) {
 }
 
 bool VideoDecoder::Demuxer::seekStream(ui::Duration target) {
-  const std::int64_t timestamp = av_rescale_q(target.count(), kMicroseconds, timeBase) + startPts;
+  std::int64_t timestamp = 0;
+  if (__builtin_add_overflow(av_rescale_q(target.count(), kMicroseconds, timeBase), startPts,
+                             &timestamp)) {
+    return false;
+  }
   if (av_seek_frame(format, stream, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
       avformat_seek_file(format, stream, INT64_MIN, timestamp, timestamp, 0) < 0) {
     return false;
@@ -407,11 +426,12 @@ void VideoDecoder::run() {
       }
       d.decodeErrors = 0;
       const std::int64_t timestamp = d.frame->best_effort_timestamp;
-      ui::Duration pts =
-          timestamp == AV_NOPTS_VALUE
-              ? (d.lastPts >= ui::Duration(0) ? d.lastPts + d.step : ui::Duration(0))
-              : ui::Duration(av_rescale_q(timestamp - d.startPts, d.timeBase, kMicroseconds));
-      pts = std::max(pts, ui::Duration(0));
+      std::optional<ui::Duration> time;
+      if (timestamp != AV_NOPTS_VALUE) time = streamTime(timestamp, d.startPts, d.timeBase);
+      // Without a usable timestamp, a frame follows the last one at the usual spacing.
+      const ui::Duration pts = time                           ? *time
+                               : d.lastPts >= ui::Duration(0) ? d.lastPts + d.step
+                                                              : ui::Duration(0);
       if (d.lastPts >= ui::Duration(0) && pts > d.lastPts) d.step = pts - d.lastPts;
       d.lastPts = std::max(d.lastPts, pts);
 

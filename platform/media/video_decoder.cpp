@@ -84,6 +84,7 @@ struct VideoDecoder::Demuxer {
   AVRational timeBase{1, 1};
   std::int64_t startPts = 0;
   VideoInfo info;
+  TargetSize frameSize;  // of the images made
 
   // Decoding state of the current pass.
   std::uint64_t serial = 0;
@@ -94,14 +95,15 @@ struct VideoDecoder::Demuxer {
   ui::Duration step{0};  // the last gap between frames
   int decodeErrors = 0;  // in a row
 
-  void open(const std::string& source, VideoSourceKind kind, void* interruptOpaque,
-            int (*interrupt)(void*));
+  void open(const std::string& source, VideoSourceKind kind, TargetSize maxFrameSize,
+            void* interruptOpaque, int (*interrupt)(void*));
   ui::ImagePtr convert(AVFrame* source);
   bool seekStream(ui::Duration target);
 };
 
 void VideoDecoder::Demuxer::open(const std::string& source, VideoSourceKind kind,
-                                 void* interruptOpaque, int (*interrupt)(void*)) {
+                                 TargetSize maxFrameSize, void* interruptOpaque,
+                                 int (*interrupt)(void*)) {
   // 1. Only plain web URLs go to the network; everything FFmpeg opens for them (redirects,
   //    playlists, segments) stays within the network protocols, and a cached file within
   //    `file`.
@@ -159,6 +161,7 @@ void VideoDecoder::Demuxer::open(const std::string& source, VideoSourceKind kind
   }
   info.width = width;
   info.height = height;
+  frameSize = fitInside(width, height, maxFrameSize);
   if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
     info.duration = streamTime(format->duration, 0, AV_TIME_BASE_Q).value_or(ui::Duration(0));
   } else if (video->duration != AV_NOPTS_VALUE && video->duration > 0) {
@@ -179,13 +182,13 @@ ui::ImagePtr VideoDecoder::Demuxer::convert(AVFrame* source) {
     return nullptr;
   }
   const auto sourceFormat = static_cast<AVPixelFormat>(source->format);
-  scaler =
-      sws_getCachedContext(scaler, source->width, source->height, sourceFormat, info.width,
-                           info.height, kOutputFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  scaler = sws_getCachedContext(scaler, source->width, source->height, sourceFormat,
+                                frameSize.width, frameSize.height, kOutputFormat, SWS_BILINEAR,
+                                nullptr, nullptr, nullptr);
   if (!scaler) return nullptr;
   // Rows aligned for swscale's vector code; Cairo takes any stride that is a multiple of 4.
-  const int stride = FFALIGN(info.width * 4, 64);
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * info.height);
+  const int stride = FFALIGN(frameSize.width * 4, 64);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * frameSize.height);
   std::uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
   int strides[4] = {stride, 0, 0, 0};
   if (sws_scale(scaler, source->data, source->linesize, 0, source->height, planes, strides) <= 0) {
@@ -193,7 +196,7 @@ ui::ImagePtr VideoDecoder::Demuxer::convert(AVFrame* source) {
   }
   const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(sourceFormat);
   if (descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA)) premultiplyArgb(pixels);
-  return ui::Image::fromPixels(info.width, info.height, stride, std::move(pixels));
+  return ui::Image::fromPixels(frameSize.width, frameSize.height, stride, std::move(pixels));
 }
 
 bool VideoDecoder::Demuxer::seekStream(ui::Duration target) {
@@ -212,8 +215,12 @@ bool VideoDecoder::Demuxer::seekStream(ui::Duration target) {
   return true;
 }
 
-VideoDecoder::VideoDecoder(std::string source, VideoSourceKind kind, Events events)
-    : source_(std::move(source)), kind_(kind), events_(std::move(events)) {
+VideoDecoder::VideoDecoder(std::string source, VideoSourceKind kind, Events events,
+                           TargetSize maxFrameSize)
+    : source_(std::move(source)),
+      kind_(kind),
+      maxFrameSize_(maxFrameSize),
+      events_(std::move(events)) {
   // Failures reach the screen as the controller's error value; FFmpeg's own console
   // messages would be the module logging, which it does not do.
   static std::once_flag quiet;
@@ -336,7 +343,7 @@ void VideoDecoder::run() {
   } finished{this};
   Demuxer d;
   try {
-    d.open(source_, kind_, this, &VideoDecoder::interruptRequested);
+    d.open(source_, kind_, maxFrameSize_, this, &VideoDecoder::interruptRequested);
   } catch (const DecodeFailure& failure) {
     if (!interrupt_ && events_.failed) events_.failed(failure.message);
     return;

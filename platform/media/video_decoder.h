@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/media/image_codec.h"
 #include "ui/foundation/duration.h"
 #include "ui/painting/image.h"
 
@@ -53,7 +54,10 @@ class VideoDecoder {
   // The largest frame side accepted.
   static constexpr int kMaxSide = 8192;
 
-  VideoDecoder(std::string source, VideoSourceKind kind, Events events);
+  // Frames come out at the video's display size, or fitted inside `maxFrameSize` when that is
+  // smaller (a side of 0 leaves that side free).
+  VideoDecoder(std::string source, VideoSourceKind kind, Events events,
+               TargetSize maxFrameSize = {});
   // Stops the thread, interrupting a blocking read, and joins it.
   ~VideoDecoder();
   VideoDecoder(const VideoDecoder&) = delete;
@@ -87,6 +91,7 @@ class VideoDecoder {
 
   const std::string source_;
   const VideoSourceKind kind_;
+  const TargetSize maxFrameSize_;
   Events events_;
 
   mutable std::mutex mutex_;

@@ -84,16 +84,18 @@ std::shared_ptr<VideoPlayerController> VideoPlayerController::file(std::string p
 
 std::shared_ptr<VideoPlayerController> VideoPlayerController::create(std::string source,
                                                                      VideoSourceKind kind,
-                                                                     ui::TaskRunner& runner) {
+                                                                     ui::TaskRunner& runner,
+                                                                     TargetSize maxFrameSize) {
   return std::shared_ptr<VideoPlayerController>(
-      new VideoPlayerController(std::move(source), kind, runner));
+      new VideoPlayerController(std::move(source), kind, runner, maxFrameSize));
 }
 
 VideoPlayerController::VideoPlayerController(std::string source, VideoSourceKind kind,
-                                             ui::TaskRunner& runner)
+                                             ui::TaskRunner& runner, TargetSize maxFrameSize)
     : runner_(runner),
       source_(std::move(source)),
       kind_(kind),
+      maxFrameSize_(maxFrameSize),
       listeners_(std::make_shared<Subscription::Registry>()) {}
 
 VideoPlayerController::~VideoPlayerController() { dispose(); }
@@ -130,7 +132,7 @@ ui::Future<void> VideoPlayerController::initialize() {
             });
           },
   };
-  decoder_ = std::make_unique<VideoDecoder>(source_, kind_, std::move(events));
+  decoder_ = std::make_unique<VideoDecoder>(source_, kind_, std::move(events), maxFrameSize_);
   decoder_->setLooping(value_.isLooping);
   return initialized_;
 }

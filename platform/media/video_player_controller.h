@@ -65,9 +65,12 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   static std::shared_ptr<VideoPlayerController> network(std::string url);
   // A controller for a video file on this machine, on the runner of this thread.
   static std::shared_ptr<VideoPlayerController> file(std::string path);
-  // A controller on an explicit runner.
+  // A controller on an explicit runner. Frames are made at the video's size, or fitted inside
+  // `maxFrameSize` (in pixels) when that is smaller: a small player need not hold full-size
+  // frames. The value's size stays the video's own.
   static std::shared_ptr<VideoPlayerController> create(std::string source, VideoSourceKind kind,
-                                                       ui::TaskRunner& runner);
+                                                       ui::TaskRunner& runner,
+                                                       TargetSize maxFrameSize = {});
 
   // Releases the video (dispose()).
   ~VideoPlayerController();
@@ -105,7 +108,8 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   bool isDisposed() const { return disposed_; }
 
  private:
-  VideoPlayerController(std::string source, VideoSourceKind kind, ui::TaskRunner& runner);
+  VideoPlayerController(std::string source, VideoSourceKind kind, ui::TaskRunner& runner,
+                        TargetSize maxFrameSize);
 
   void onOpened(const VideoInfo& info);
   void onFailed(const std::string& message);
@@ -122,6 +126,7 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   ui::TaskRunner& runner_;
   const std::string source_;
   const VideoSourceKind kind_;
+  const TargetSize maxFrameSize_;
   VideoPlayerValue value_;
   ui::ImagePtr frame_;
   std::unique_ptr<VideoDecoder> decoder_;

@@ -38,7 +38,7 @@ std::string readFile(const std::string& path) {
 // Which fixture frame an image shows.
 int frameIndexOf(const ui::ImagePtr& image) {
   if (!image) return -1;
-  return frameIndexOfGrey(image->data()[image->stride() * 10 + 4 * 10 + 2]);  // red byte
+  return frameIndexOfGrey(image->data()[image->stride() * 8 + 4 * 8 + 2]);  // red byte
 }
 
 struct VideoPlayerControllerTest : ::testing::Test {
@@ -114,6 +114,16 @@ TEST_F(VideoPlayerControllerTest, InitializeReadsLengthSizeAndFirstFrame) {
   EXPECT_EQ(controller->currentFrame()->data()[3], 0xFF);  // opaque
   EXPECT_EQ(shownFrame(), 0);
   EXPECT_TRUE(controller->initialize().isCompleted());  // the same future again
+}
+
+TEST_F(VideoPlayerControllerTest, FramesFitAMaximumSize) {
+  controller = VideoPlayerController::create(gClip, VideoSourceKind::file, runner, {32, 32});
+  controller->initialize();
+  ASSERT_TRUE(pumpUntil(runner, [&] { return controller->currentFrame() != nullptr; }));
+  EXPECT_EQ(value().size, (ui::Size{64, 48}));  // the video's own size
+  EXPECT_EQ(controller->currentFrame()->width(), 32);
+  EXPECT_EQ(controller->currentFrame()->height(), 24);
+  EXPECT_EQ(shownFrame(), 0);
 }
 
 TEST_F(VideoPlayerControllerTest, PlaysOnTheRunnersClockAndPauses) {

@@ -200,7 +200,17 @@ void Canvas::drawShadow(const Path& path, Color color, double elevation, bool tr
   Rect b = path.getBounds();
   include(Rect{b.left - elevation * 2, b.top - elevation, b.right + elevation * 2,
                b.bottom + elevation * 3});
-  push(ops::DrawShadow{std::make_shared<const Path>(path), color, elevation, transparentOccluder});
+  push(ops::DrawShadow{std::make_shared<const Path>(path), color, elevation, transparentOccluder,
+                       std::nullopt});
+}
+
+void Canvas::drawShadow(const RRect& rrect, Color color, double elevation,
+                        bool transparentOccluder) {
+  if (color.alpha() == 0 || elevation <= 0) return;
+  Path path;
+  path.addRRect(rrect);
+  drawShadow(path, color, elevation, transparentOccluder);
+  std::get<ops::DrawShadow>(list_->ops_.back()).rrect = rrect;
 }
 
 void Canvas::drawLayer(std::shared_ptr<PictureLayer> layer, Offset offset) {

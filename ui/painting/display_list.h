@@ -94,6 +94,8 @@ struct DrawShadow {
   Color color;
   double elevation;
   bool transparentOccluder;
+  // Set when the shape is a rounded rectangle, which lets the raster step fill its inside plainly.
+  std::optional<RRect> rrect;
 };
 // Another layer's content at `offset`, drawn from its cached raster when it can be.
 struct DrawLayer {
@@ -171,6 +173,8 @@ class Canvas {
   // A blurred copy of `rrect` in `color`, Gaussian with standard deviation `sigma`.
   void drawBoxShadow(const RRect& rrect, Color color, double sigma);
   void drawShadow(const Path& path, Color color, double elevation, bool transparentOccluder);
+  // The same for a rounded rectangle (drawn faster).
+  void drawShadow(const RRect& rrect, Color color, double elevation, bool transparentOccluder);
   void drawLayer(std::shared_ptr<PictureLayer> layer, Offset offset);
 
   // Ends recording and hands out the list; the canvas starts empty again.

@@ -361,6 +361,20 @@ void paintBlurredShape(cairo_t* cr, const Rect& bounds, Color color, double sigm
   cairo_restore(cr);
 }
 
+// The part of `local` (a rounded rectangle at the origin) deeper than three sigmas inside it,
+// as the two rectangles of a cross that avoids the corners.
+std::pair<Rect, Rect> solidInterior(const RRect& local, double sigma) {
+  double d = sigma * 3;
+  double w = local.rect.width();
+  double h = local.rect.height();
+  double leftRadius = std::max(local.topLeft.x, local.bottomLeft.x);
+  double rightRadius = std::max(local.topRight.x, local.bottomRight.x);
+  double topRadius = std::max(local.topLeft.y, local.topRight.y);
+  double bottomRadius = std::max(local.bottomLeft.y, local.bottomRight.y);
+  return {Rect{leftRadius + d, d, w - rightRadius - d, h - d},
+          Rect{d, topRadius + d, w - d, h - bottomRadius - d}};
+}
+
 void drawBoxShadow(cairo_t* cr, const ops::DrawBoxShadow& op) {
   if (op.sigma <= 0) {
     cairo_new_path(cr);
@@ -370,15 +384,7 @@ void drawBoxShadow(cairo_t* cr, const ops::DrawBoxShadow& op) {
     return;
   }
   RRect local = op.rrect.shift(-op.rrect.rect.topLeft()).scaleRadii();
-  double d = op.sigma * 3;
-  double w = local.rect.width();
-  double h = local.rect.height();
-  double leftRadius = std::max(local.topLeft.x, local.bottomLeft.x);
-  double rightRadius = std::max(local.topRight.x, local.bottomRight.x);
-  double topRadius = std::max(local.topLeft.y, local.topRight.y);
-  double bottomRadius = std::max(local.bottomLeft.y, local.bottomRight.y);
-  std::pair<Rect, Rect> interior{Rect{leftRadius + d, d, w - rightRadius - d, h - d},
-                                 Rect{d, topRadius + d, w - d, h - bottomRadius - d}};
+  auto interior = solidInterior(local, op.sigma);
   paintBlurredShape(
       cr, op.rrect.rect, op.color, op.sigma, rrectKey(local, op.sigma),
       [&](double scale) {
@@ -438,9 +444,16 @@ void drawShadow(cairo_t* cr, const ops::DrawShadow& op) {
   double a = op.color.opacity();
   Color ambient = op.color.withOpacity(std::min(1.0, a * 0.12));
   Color spot = op.color.withOpacity(std::min(1.0, a * 0.22));
-  paintBlurredShape(cr, bounds, ambient, op.elevation * 0.5, key + "a", shapeAt);
+  std::optional<std::pair<Rect, Rect>> ambientInterior;
+  std::optional<std::pair<Rect, Rect>> spotInterior;
+  if (op.rrect) {
+    RRect shape = op.rrect->shift(-op.rrect->rect.topLeft()).scaleRadii();
+    ambientInterior = solidInterior(shape, op.elevation * 0.5);
+    spotInterior = solidInterior(shape, op.elevation * 0.6);
+  }
+  paintBlurredShape(cr, bounds, ambient, op.elevation * 0.5, key + "a", shapeAt, ambientInterior);
   paintBlurredShape(cr, bounds.shift({0, op.elevation * 0.5}), spot, op.elevation * 0.6, key + "s",
-                    shapeAt);
+                    shapeAt, spotInterior);
 }
 
 // Images ----------------------------------------------------------------------------------------

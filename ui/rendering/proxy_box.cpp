@@ -610,7 +610,13 @@ void RenderPhysicalShape::paint(PaintingContext& context, Offset offset) {
   Rect rect = Rect::fromOffsetSize(offset, size());
   Path outline = shape_->getOuterPath(rect);
   Canvas& canvas = context.canvas();
-  if (elevation_ > 0) canvas.drawShadow(outline, shadowColor_, elevation_, color_.alpha() != 255);
+  if (elevation_ > 0) {
+    if (auto rrect = shape_->getOuterRRect(rect)) {
+      canvas.drawShadow(*rrect, shadowColor_, elevation_, color_.alpha() != 255);
+    } else {
+      canvas.drawShadow(outline, shadowColor_, elevation_, color_.alpha() != 255);
+    }
+  }
   if (color_.alpha() > 0) {
     if (auto rrect = shape_->getOuterRRect(rect)) {
       canvas.drawRRect(*rrect, Paint::fill(color_));

@@ -133,6 +133,33 @@ TEST(RasterTest, BoxShadowFallsOffSmoothlyAndIsSolidInside) {
   EXPECT_GT(shadowMaskCacheSize(), 0u);
 }
 
+TEST(RasterTest, ElevationShadowOfARoundedRectMatchesThePathShadow) {
+  // The rounded-rectangle form fills its inside plainly; the path form composites the whole
+  // mask. Both must give the same pixels.
+  RRect shape = RRect::fromRectAndRadius(Rect::fromLTWH(20, 20, 120, 80), Radius::circular(6));
+  Path path;
+  path.addRRect(shape);
+  Surface viaRRect(320, 260);
+  Surface viaPath(320, 260);
+  for (int i = 0; i < 2; ++i) {
+    Canvas canvas;
+    if (i == 0) {
+      canvas.drawShadow(shape, colors::kBlack, 8, false);
+    } else {
+      canvas.drawShadow(path, colors::kBlack, 8, false);
+    }
+    rasterize(*canvas.finish(), i == 0 ? viaRRect : viaPath, 2.0);
+  }
+  int worst = 0;
+  for (int y = 0; y < 260; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      worst = std::max(worst, std::abs(viaRRect.pixel(x, y).alpha() - viaPath.pixel(x, y).alpha()));
+    }
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_GT(viaRRect.pixel(160, 120).alpha(), 40) << "the shadow is there inside the shape";
+}
+
 TEST(BlurTest, GaussianSpreadsADotSymmetricallyAndKeepsItsMass) {
   for (double sigma : {1.0, 4.0}) {
     SCOPED_TRACE(sigma);

@@ -46,7 +46,8 @@ class VideoDecoder {
   struct Events {
     std::function<void(const VideoInfo&)> opened;
     std::function<void(const std::string& message)> failed;  // open or a later read error
-    std::function<void()> framesAvailable;  // once per take: the queue grew since the last one
+    // Frames were queued since the player last took some, or the decoder went idle.
+    std::function<void()> framesAvailable;
   };
 
   // Frames queued ahead of playback.

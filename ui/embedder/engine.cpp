@@ -219,9 +219,13 @@ HitTestResult Engine::hitTest(Offset position) {
 }
 
 void Engine::dispatchPointerEvent(const PointerEvent& event) {
-  gestures_->handlePointerEvent(event, [this](HitTestResult& result, Offset position) {
-    if (RenderView* view = renderView()) view->hitTest(result, position);
-  });
+  try {
+    gestures_->handlePointerEvent(event, [this](HitTestResult& result, Offset position) {
+      if (RenderView* view = renderView()) view->hitTest(result, position);
+    });
+  } catch (...) {
+    reportError({std::current_exception(), "gesture library", "handling a pointer event"});
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -51,6 +51,22 @@ class GestureDetectorState : public State<GestureDetector> {
   }
 
  private:
+  // Runs a gesture callback; a failure is reported, not passed back into the gesture machinery.
+  template <class F, class... A>
+  void invoke(const F& callback, const char* name, const A&... args) {
+    if (!callback) return;
+    try {
+      callback(args...);
+    } catch (...) {
+      if (BuildOwner* owner = mounted() ? context().owner() : nullptr) {
+        owner->reportError(
+            {std::current_exception(), "gesture library", std::string("handling ") + name});
+      } else {
+        throw;
+      }
+    }
+  }
+
   void addPointer(const PointerEvent& down) {
     if (tap_) tap_->addPointer(down);
     if (vertical_) vertical_->addPointer(down);
@@ -72,17 +88,15 @@ class GestureDetectorState : public State<GestureDetector> {
     if (recognizer) return;
     recognizer = std::make_unique<R>();
     recognizer->onStart = [this, start](const DragStartDetails& d) {
-      if (auto f = widget().args().*start) f(d);
+      invoke(widget().args().*start, "a drag start", d);
     };
     recognizer->onUpdate = [this, update](const DragUpdateDetails& d) {
-      if (auto f = widget().args().*update) f(d);
+      invoke(widget().args().*update, "a drag update", d);
     };
     recognizer->onEnd = [this, end](const DragEndDetails& d) {
-      if (auto f = widget().args().*end) f(d);
+      invoke(widget().args().*end, "a drag end", d);
     };
-    recognizer->onCancel = [this, cancel] {
-      if (auto f = widget().args().*cancel) f();
-    };
+    recognizer->onCancel = [this, cancel] { invoke(widget().args().*cancel, "a drag cancel"); };
   }
 
   // Makes the recognizers the callbacks call for; they read the current widget's callbacks when
@@ -93,17 +107,13 @@ class GestureDetectorState : public State<GestureDetector> {
     if (wantsTap && !tap_) {
       tap_ = std::make_unique<TapGestureRecognizer>();
       tap_->onTapDown = [this](const TapDownDetails& d) {
-        if (auto f = widget().args().onTapDown) f(d);
+        invoke(widget().args().onTapDown, "a tap down", d);
       };
       tap_->onTapUp = [this](const TapUpDetails& d) {
-        if (auto f = widget().args().onTapUp) f(d);
+        invoke(widget().args().onTapUp, "a tap up", d);
       };
-      tap_->onTap = [this] {
-        if (auto f = widget().args().onTap) f();
-      };
-      tap_->onTapCancel = [this] {
-        if (auto f = widget().args().onTapCancel) f();
-      };
+      tap_->onTap = [this] { invoke(widget().args().onTap, "a tap"); };
+      tap_->onTapCancel = [this] { invoke(widget().args().onTapCancel, "a tap cancel"); };
     } else if (!wantsTap) {
       tap_.reset();
     }

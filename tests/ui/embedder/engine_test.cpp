@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "ui/async/clock.h"
+#include "ui/widgets/basic.h"
+#include "ui/widgets/gesture_detector.h"
+#include "ui/widgets/media_query.h"
 
 namespace ui {
 namespace {
@@ -88,6 +91,83 @@ TEST(EngineTest, FrameCallbacksRunOnceWithTheFrameTime) {
   engine.drawFrame(milliseconds(32));
   EXPECT_EQ(times, (std::vector<TimePoint>{milliseconds(16), milliseconds(32)}));
   EXPECT_FALSE(engine.hasScheduledFrame());
+}
+
+// Shows the MediaQuery it sees as a coloured box of that size and counts its builds.
+class MediaProbe : public StatelessWidget {
+ public:
+  struct Args {
+    KeyPtr key = {};
+    std::vector<MediaQueryData>* seen = nullptr;
+  };
+  explicit MediaProbe(Args args) : StatelessWidget(args.key), seen_(args.seen) {}
+  WidgetPtr build(BuildContext& context) const override {
+    seen_->push_back(MediaQuery::of(context));
+    return make<ColoredBox>({.color = Color(0xFF0000FF)});
+  }
+
+ private:
+  std::vector<MediaQueryData>* seen_;
+};
+
+TEST(EngineTest, RunAppDrawsAtTheDevicePixelRatioAndFollowsTheViewport) {
+  FakeClock clock;
+  Engine engine(clock, {.logicalSize = {100, 50},
+                        .devicePixelRatio = 2,
+                        .padding = EdgeInsets::fromLTRB(0, 10, 0, 5),
+                        .viewInsets = EdgeInsets::fromLTRB(0, 0, 0, 3)});
+  std::vector<MediaQueryData> seen;
+  WidgetPtr app =
+      make<MediaProbe>({.seen = &seen});  // constant: only MediaQuery changes rebuild it
+  engine.runApp(app);
+  EXPECT_TRUE(engine.hasScheduledFrame());
+  engine.drawFrame();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].size, (Size{100, 50}));
+  EXPECT_EQ(seen[0].devicePixelRatio, 2);
+  EXPECT_EQ(seen[0].viewPadding.bottom, 5);
+  EXPECT_EQ(seen[0].padding.bottom, 2);  // the keyboard covers part of the bottom inset
+  EXPECT_EQ(engine.pixelWidth(), 200);
+  EXPECT_EQ(engine.pixelHeight(), 100);
+  EXPECT_EQ(engine.surface()->pixel(199, 99), Color(0xFF0000FF));
+  EXPECT_FALSE(engine.hasScheduledFrame());
+
+  engine.runApp(app);  // the same app again: nothing to rebuild
+  engine.drawFrame();
+  EXPECT_EQ(seen.size(), 1u);
+  engine.setViewport({.logicalSize = {60, 40}, .devicePixelRatio = 1});
+  engine.drawFrame();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].size, (Size{60, 40}));
+  EXPECT_EQ(engine.pixelWidth(), 60);
+}
+
+TEST(EngineTest, PointerEventsReachTheWidgetUnderThemAndFailuresTheHook) {
+  FakeClock clock;
+  Engine engine(clock, {.logicalSize = {100, 100}});
+  std::vector<std::string> errors;
+  engine.setErrorHandler([&](const ErrorDetails& d) { errors.push_back(d.message()); });
+  int taps = 0;
+  engine.runApp(make<Align>({
+      .alignment = Alignment::topLeft(),
+      .child = make<GestureDetector>({
+          .onTap =
+              [&] {
+                ++taps;
+                throw std::runtime_error("tap failed");
+              },
+          .child = make<ColoredBox>(
+              {.color = Color(0xFF00FF00), .child = make<SizedBox>({.width = 50, .height = 50})}),
+      }),
+  }));
+  engine.drawFrame();
+  for (Offset at : {Offset{25, 25}, Offset{75, 75}}) {
+    engine.dispatchPointerEvent(PointerEvent::down(1, at));
+    engine.dispatchPointerEvent(PointerEvent::up(1, at));
+    engine.runner().runUntilIdle();
+  }
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(errors, (std::vector<std::string>{"tap failed"}));
 }
 
 }  // namespace

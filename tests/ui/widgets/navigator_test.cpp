@@ -11,6 +11,7 @@
 #include "ui/widgets/gesture_detector.h"
 #include "ui/widgets/routes.h"
 #include "ui/widgets/text.h"
+#include "ui/widgets/ticker_provider.h"
 
 namespace ui {
 namespace {
@@ -160,6 +161,66 @@ TEST(NavigatorTest, DialogOverAPageBlocksItAndClosesOnTheBarrier) {
   EXPECT_EQ(tester.count(find::text("Dialog")), 0);
   ASSERT_TRUE(closed.isCompleted());
   EXPECT_FALSE(closed.get().has_value());
+}
+
+// A page that animates for ever (like a progress spinner) and counts its ticks.
+class Spinner : public StatefulWidget {
+ public:
+  struct Args {
+    KeyPtr key = {};
+    int* ticks = nullptr;
+  };
+  explicit Spinner(Args args) : StatefulWidget(args.key), ticks(args.ticks) {}
+  std::unique_ptr<StateBase> createState() const override;
+  int* ticks;
+};
+
+class SpinnerState : public State<Spinner> {
+ public:
+  void initState() override {
+    vsync_.update(context());
+    controller_ = AnimationController::make({.vsync = &vsync_, .duration = seconds(1)});
+    listening_ = controller_->addListener([this] { ++*widget().ticks; });
+    controller_->repeat();
+  }
+  void didChangeDependencies() override { vsync_.update(context()); }
+  void dispose() override { controller_->dispose(); }
+  WidgetPtr build(BuildContext&) override { return SizedBox::shrink(); }
+
+ private:
+  StateTickerProvider vsync_;
+  std::shared_ptr<AnimationController> controller_;
+  Subscription listening_;
+};
+
+std::unique_ptr<StateBase> Spinner::createState() const { return std::make_unique<SpinnerState>(); }
+
+TEST(NavigatorTest, AnimationsOfACoveredPageAreMuted) {
+  WidgetTester tester;
+  int ticks = 0;
+  tester.pumpWidget(
+      make<Navigator>({.onGenerateRoute = [&ticks](const RouteSettings& s) -> RoutePtr {
+        if (s.name == "/") {
+          return SlidePageRoute::make(
+              {.builder = [&ticks](BuildContext&) { return make<Spinner>({.ticks = &ticks}); },
+               .settings = s});
+        }
+        return pageRoute(s.name);
+      }}));
+  tester.pump(milliseconds(100));
+  EXPECT_GT(ticks, 0);
+  EXPECT_TRUE(tester.engine().hasScheduledFrame());
+
+  navigatorOf(tester).pushNamed("cover");
+  tester.pumpAndSettle(milliseconds(100), seconds(10));  // settles: the spinner is muted
+  int covered = ticks;
+  tester.pump(seconds(1));
+  EXPECT_EQ(ticks, covered);
+
+  navigatorOf(tester).pop();
+  tester.pump();
+  tester.pump(milliseconds(100));
+  EXPECT_GT(ticks, covered);
 }
 
 TEST(NavigatorTest, UnknownRouteNameIsReported) {

@@ -5,11 +5,15 @@
 //   BM_FullRepaint     a list screen's display list replayed: shadows, rounded cards, texts,
 //                      image boxes
 //   BM_ScrollComposite the same screen with each card in a cached layer, moved by a scroll
+//   BM_RenderTreeScrollFrame  a scroll frame of a render tree (viewport, lazy list of 100 cards
+//                      behind repaint boundaries): layout, paint and raster
+//   BM_RenderTreeRepaintFrame the same tree with every card repainted
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,6 +22,14 @@
 #include "ui/painting/layer.h"
 #include "ui/painting/raster.h"
 #include "ui/painting/text_painter.h"
+#include "ui/rendering/proxy_box.h"
+#include "ui/rendering/render_flex.h"
+#include "ui/rendering/render_image.h"
+#include "ui/rendering/render_paragraph.h"
+#include "ui/rendering/render_view.h"
+#include "ui/rendering/shifted_box.h"
+#include "ui/rendering/sliver_multi_box_adaptor.h"
+#include "ui/rendering/viewport.h"
 
 namespace {
 
@@ -185,5 +197,124 @@ void BM_ScrollComposite(benchmark::State& state) {
   reportRatio(state, total);
 }
 BENCHMARK(BM_ScrollComposite)->Unit(benchmark::kMillisecond);
+
+// Card subtrees for a lazy list, built as the widgets layer's list element builds them.
+class CardManager : public ui::RenderSliverBoxChildManager {
+ public:
+  explicit CardManager(ui::ImagePtr thumbnail) : thumbnail_(std::move(thumbnail)) {}
+  ui::RenderSliverMultiBoxAdaptor* sliver = nullptr;
+  std::map<ui::RenderBox*, std::vector<std::unique_ptr<ui::RenderObject>>> cards;
+
+  void createChild(int index, ui::RenderBox* after) override {
+    std::vector<std::unique_ptr<ui::RenderObject>> nodes;
+    auto make = [&nodes](auto owned) {
+      auto* raw = owned.get();
+      nodes.push_back(std::move(owned));
+      return raw;
+    };
+    auto* image = make(std::make_unique<ui::RenderClipRRect>(
+        ui::BorderRadius::circular(8), ui::Clip::antiAlias,
+        make(std::make_unique<ui::RenderImage>(thumbnail_, 96.0, 96.0, 1.0, ui::BoxFit::cover))));
+    auto* texts = make(
+        std::make_unique<ui::RenderFlex>(ui::Axis::vertical, ui::MainAxisAlignment::start,
+                                         ui::MainAxisSize::min, ui::CrossAxisAlignment::start));
+    texts->add(make(std::make_unique<ui::RenderParagraph>(
+        ui::TextSpan{.text = "Assessment " + std::to_string(index),
+                     .style = ui::TextStyle{.color = ui::Color(0xDD000000),
+                                            .fontSize = 16,
+                                            .fontWeight = ui::FontWeight::w600,
+                                            .fontFamily = "Montserrat"}})));
+    texts->add(make(std::make_unique<ui::RenderParagraph>(
+        ui::TextSpan{.text = "Shoulder mobility, both sides, with a short video for each exercise",
+                     .style = ui::TextStyle{.color = ui::Color(0x8A000000),
+                                            .fontSize = 13,
+                                            .fontFamily = "Montserrat"}},
+        ui::TextAlign::start, ui::TextDirection::ltr, true, ui::TextOverflow::ellipsis, 1.0, 2)));
+    auto* row = make(std::make_unique<ui::RenderFlex>(ui::Axis::horizontal));
+    row->add(image);
+    row->add(make(std::make_unique<ui::RenderConstrainedBox>(
+        ui::BoxConstraints::tightFor(12, std::nullopt))));
+    row->add(texts);
+    ui::RenderFlex::setFlex(texts, 1);
+    auto* card = make(std::make_unique<ui::RenderDecoratedBox>(
+        ui::BoxDecoration{.color = ui::colors::kWhite,
+                          .borderRadius = ui::BorderRadius::circular(12),
+                          .boxShadow = {ui::BoxShadow{ui::Color(0x33000000), {0, 2}, 1, -1},
+                                        ui::BoxShadow{ui::Color(0x24000000), {0, 1}, 1, 0},
+                                        ui::BoxShadow{ui::Color(0x1F000000), {0, 1}, 3, 0}}},
+        ui::DecorationPosition::background,
+        make(std::make_unique<ui::RenderPadding>(ui::EdgeInsets::all(12), row))));
+    auto* boundary = make(std::make_unique<ui::RenderRepaintBoundary>(
+        make(std::make_unique<ui::RenderPadding>(ui::EdgeInsets::only(0, 0, 0, kCardGap), card))));
+    sliver->insert(boundary, after);
+    cards[boundary] = std::move(nodes);
+  }
+  void removeChild(ui::RenderBox* child) override {
+    sliver->remove(child);
+    cards.erase(child);
+  }
+  std::optional<int> childCount() const override { return 100; }
+
+ private:
+  ui::ImagePtr thumbnail_;
+};
+
+// A list screen as a render tree: a view, a viewport and a lazy list of cards.
+struct ListScreen {
+  ui::PipelineOwner owner;
+  ui::RenderView view{ui::Size{390, 844}, kDpr};
+  ui::FixedViewportOffset offset;
+  ui::RenderViewport viewport{&offset};
+  CardManager manager{makeThumbnail()};
+  ui::RenderSliverList list{&manager};
+  ui::RenderSliverPadding padding{ui::EdgeInsets::all(16), &list};
+  ui::Surface surface{kWidth, kHeight};
+
+  ListScreen() {
+    manager.sliver = &list;
+    viewport.add(&padding);
+    view.setChild(&viewport);
+    owner.setRootNode(&view);
+  }
+  ~ListScreen() { view.setChild(nullptr); }
+  void frame() {
+    view.prepareFrame();
+    ui::rasterize(*view.frame(), surface, kDpr, ui::Color(0xFFFAFAFA));
+  }
+};
+
+void BM_RenderTreeScrollFrame(benchmark::State& state) {
+  ListScreen screen;
+  double pixels = 0;
+  auto step = [&] {
+    pixels += 7.0 / kDpr;
+    if (pixels > 5000) pixels = 0;
+    screen.offset.jumpTo(pixels, ui::ScrollDirection::reverse);
+    screen.frame();
+  };
+  for (int i = 0; i < 3; ++i) step();
+  double total = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    step();
+    total += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  reportRatio(state, total);
+}
+BENCHMARK(BM_RenderTreeScrollFrame)->Unit(benchmark::kMillisecond);
+
+void BM_RenderTreeRepaintFrame(benchmark::State& state) {
+  ListScreen screen;
+  screen.frame();
+  double total = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    for (auto& [boundary, nodes] : screen.manager.cards) boundary->markNeedsPaint();
+    screen.frame();
+    total += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  reportRatio(state, total);
+}
+BENCHMARK(BM_RenderTreeRepaintFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,28 @@ namespace ui {
 class Canvas;
 class Path;
 
+// An optional immutable value behind a shared pointer: copies share it, equality compares the
+// values. Decorations hold their gradients this way, so copying a decoration stays cheap.
+template <class T>
+class SharedValue {
+ public:
+  SharedValue() = default;
+  SharedValue(std::nullopt_t) {}
+  SharedValue(T value) : value_(std::make_shared<const T>(std::move(value))) {}
+  explicit operator bool() const { return value_ != nullptr; }
+  bool has_value() const { return value_ != nullptr; }
+  const T& operator*() const { return *value_; }
+  const T* operator->() const { return value_.get(); }
+  const T& value() const { return *value_; }
+  void reset() { value_.reset(); }
+  bool operator==(const SharedValue& o) const {
+    return value_ == o.value_ || (value_ && o.value_ && *value_ == *o.value_);
+  }
+
+ private:
+  std::shared_ptr<const T> value_;
+};
+
 // A shadow cast by a box: the box's shape moved by `offset`, grown by `spreadRadius` and blurred
 // by `blurRadius` (a Gaussian of sigma = blurRadius · 0.57735 + 0.5).
 struct BoxShadow {
@@ -100,7 +122,7 @@ struct BoxDecoration {
   std::optional<BorderRadius> borderRadius;
   Shadows boxShadow;
   // When set, paints instead of `color`.
-  std::optional<LinearGradient> gradient;
+  SharedValue<LinearGradient> gradient;
   BoxShape shape = BoxShape::rectangle;
 
   // The space the border takes (what a Container adds to its padding).
@@ -194,7 +216,7 @@ class StadiumBorder : public ShapeBorder {
 // How a shaped surface paints: shadows, a fill and the shape's border.
 struct ShapeDecoration {
   std::optional<Color> color;
-  std::optional<LinearGradient> gradient;
+  SharedValue<LinearGradient> gradient;
   Shadows shadows;
   ShapeBorderPtr shape;
 

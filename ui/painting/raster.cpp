@@ -642,14 +642,27 @@ struct Replayer {
     finishShape(cr, op.paint);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   }
-  void operator()(const ops::DrawImageRect& op) { drawImageRect(cr, op); }
+  // Whether `rect` (user space) can show inside the current clip; the costly commands (text,
+  // images, layers) are skipped when it cannot, as for content scrolled out of a viewport.
+  bool visible(const Rect& rect) const {
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    return rect.overlaps(Rect{x1, y1, x2, y2});
+  }
+  void operator()(const ops::DrawImageRect& op) {
+    if (visible(op.dst)) drawImageRect(cr, op);
+  }
   void operator()(const ops::DrawParagraph& op) {
+    if (!visible(op.paragraph->paintBounds().shift(op.offset))) return;
     cairo_new_path(cr);
     op.paragraph->paint(cr, op.offset);
   }
   void operator()(const ops::DrawBoxShadow& op) { drawBoxShadow(cr, op); }
   void operator()(const ops::DrawShadow& op) { drawShadow(cr, op); }
-  void operator()(const ops::DrawLayer& op) { drawLayer(cr, op); }
+  void operator()(const ops::DrawLayer& op) {
+    const auto& list = op.layer->displayList();
+    if (list && !list->isEmpty() && visible(list->bounds().shift(op.offset))) drawLayer(cr, op);
+  }
 };
 
 void replay(const DisplayList& list, cairo_t* cr) {

@@ -160,6 +160,22 @@ TEST(RasterTest, ElevationShadowOfARoundedRectMatchesThePathShadow) {
   EXPECT_GT(viaRRect.pixel(160, 120).alpha(), 40) << "the shadow is there inside the shape";
 }
 
+TEST(RasterTest, LayersOutsideTheClipAreNotDrawn) {
+  auto layer = std::make_shared<PictureLayer>();
+  Canvas content;
+  content.drawRect(Rect::fromLTWH(0, 0, 10, 10), Paint::fill(colors::kBlack));
+  layer->setDisplayList(content.finish());
+  Canvas frame;
+  frame.clipRect(Rect::fromLTWH(0, 0, 50, 50));
+  frame.drawLayer(layer, {100, 0});
+  frame.drawLayer(layer, {45, 45});
+  Surface surface(200, 100);
+  rasterize(*frame.finish(), surface, 1.0);
+  EXPECT_EQ(layer->timesDrawn(), 1) << "only the copy that overlaps the clip";
+  EXPECT_EQ(surface.pixel(47, 47), colors::kBlack);
+  EXPECT_EQ(surface.pixel(105, 5).alpha(), 0);
+}
+
 TEST(BlurTest, GaussianSpreadsADotSymmetricallyAndKeepsItsMass) {
   for (double sigma : {1.0, 4.0}) {
     SCOPED_TRACE(sigma);

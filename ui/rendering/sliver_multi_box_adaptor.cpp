@@ -159,6 +159,8 @@ void RenderSliverList::performLayout() {
   double scrollOffset = c.scrollOffset + c.cacheOrigin;
   double remainingExtent = c.remainingCacheExtent;
   double targetEndScrollOffset = scrollOffset + remainingExtent;
+  assert((manager->childCount() || std::isfinite(targetEndScrollOffset)) &&
+         "a list without a child count needs a bounded viewport");
   BoxConstraints childConstraints = c.asBoxConstraints();
   auto finish = [&](SliverGeometry g) {
     setGeometry(g);
@@ -306,11 +308,18 @@ void RenderSliverGrid::performLayout() {
   // The range of indices the cache area covers.
   double scrollOffset = c.scrollOffset + c.cacheOrigin;
   double targetEnd = scrollOffset + c.remainingCacheExtent;
+  // Row numbers are clamped before they become indices: an unbounded viewport (shrink-wrapped
+  // in an unbounded parent) asks for infinitely many rows.
+  constexpr double kMaxRows = 1 << 24;
+  auto rowIndex = [columns, kMaxRows](double rows) {
+    return int(std::clamp(rows, 0.0, kMaxRows)) * columns;
+  };
   int firstIndex =
-      mainStride > 0 ? int(std::floor(std::max(0.0, scrollOffset) / mainStride)) * columns : 0;
-  int lastIndex =
-      mainStride > 0 ? int(std::ceil(targetEnd / mainStride)) * columns - 1 : columns - 1;
+      mainStride > 0 ? rowIndex(std::floor(std::max(0.0, scrollOffset) / mainStride)) : 0;
+  int lastIndex = mainStride > 0 ? rowIndex(std::ceil(targetEnd / mainStride)) - 1 : columns - 1;
   auto count = manager->childCount();
+  assert((count || std::isfinite(targetEnd)) &&
+         "a grid without a child count needs a bounded viewport");
   if (count) lastIndex = std::min(lastIndex, *count - 1);
 
   // Drop children outside the range.

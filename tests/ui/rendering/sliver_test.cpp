@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "tests/ui/rendering/test_boxes.h"
+#include "ui/rendering/proxy_box.h"
+#include "ui/rendering/render_flex.h"
 #include "ui/rendering/render_view.h"
 #include "ui/rendering/sliver_multi_box_adaptor.h"
 #include "ui/rendering/sliver_persistent_header.h"
@@ -292,6 +294,53 @@ TEST(SliverTest, HitTestsReachBoxesThroughViewportAndPadding) {
   RenderBox* hit = static_cast<RenderBox*>(static_cast<RenderObject*>(result.path()[0].target()));
   EXPECT_EQ(hit, list.childAt(1));
   EXPECT_EQ(result.path()[0].transform().transformPoint({50, 40}), (Offset{40, 15}));
+}
+
+TEST(SliverTest, ShrinkWrappingViewportIsAsLongAsItsContent) {
+  // A shrink-wrapped grid in a column, which gives it unbounded height.
+  Arena arena;
+  TestChildManager manager(4, 10);
+  RenderSliverGrid grid(&manager,
+                        {.crossAxisCount = 2, .mainAxisSpacing = 10, .mainAxisExtent = 40});
+  manager.sliver = &grid;
+  FixedViewportOffset offset;
+  RenderViewport viewport(&offset, AxisDirection::down, RenderViewport::kDefaultCacheExtent,
+                          /*shrinkWrap=*/true);
+  viewport.add(&grid);
+  auto* column =
+      arena.make<RenderFlex>(Axis::vertical, MainAxisAlignment::start, MainAxisSize::min);
+  column->add(&viewport);
+  column->layout(BoxConstraints::loose({300, kInfinity}));
+  EXPECT_EQ(viewport.size(), (Size{300, 90}));
+  EXPECT_EQ(offset.maxScrollExtent(), 0);
+  column->remove(&viewport);
+}
+
+TEST(SliverTest, HorizontalListInsideAVerticalListScrollsAlongItsOwnAxis) {
+  ScrollScene s;
+  TestChildManager rowManager(20, 120);
+  RenderSliverList row(&rowManager);
+  rowManager.sliver = &row;
+  FixedViewportOffset rowOffset(60);
+  RenderViewport rowViewport(&rowOffset, AxisDirection::right);
+  rowViewport.add(&row);
+  auto* rowBox =
+      s.arena.make<RenderConstrainedBox>(BoxConstraints::tightFor(std::nullopt, 120), &rowViewport);
+  s.viewport.add(s.arena.make<RenderSliverToBoxAdapter>(s.arena.make<FixedBox>(Size{0, 50})));
+  s.viewport.add(s.arena.make<RenderSliverToBoxAdapter>(rowBox));
+  s.frame();
+  EXPECT_EQ(rowViewport.size(), (Size{300, 120}));
+  // Items are laid out left to right, 120 wide and as tall as the row; scrolled 60 to the left.
+  EXPECT_EQ(row.childAt(0)->size(), (Size{120, 120}));
+  EXPECT_EQ(row.childAt(1)->localToGlobal({}), (Offset{60, 50}));
+  EXPECT_EQ(rowOffset.maxScrollExtent(), 20 * 120 - 300);
+  // Scrolling the outer list moves the row down without touching its own offset.
+  s.scrollTo(30);
+  EXPECT_EQ(row.childAt(1)->localToGlobal({}), (Offset{60, 20}));
+  HitTestResult result;
+  s.view.hitTest(result, {70, 30});
+  EXPECT_EQ(result.path()[0].target(), row.childAt(1));
+  rowBox->setChild(nullptr);
 }
 
 }  // namespace

@@ -80,10 +80,13 @@ void RenderSliverPersistentHeader::performLayout() {
       bool overlaps = c.overlap > 0;
       layoutChild(c.scrollOffset, overlaps);
       double effectiveRemaining = std::max(0.0, c.remainingPaintExtent - c.overlap);
+      double paintExtent = std::min(childExtent(), effectiveRemaining);
+      // A child shorter than the header's current extent still lays out the full extent.
       double layoutExtent = std::clamp(maxExtent_ - c.scrollOffset, 0.0, effectiveRemaining);
+      paintExtent = std::max(paintExtent, layoutExtent);
       setGeometry({.scrollExtent = maxExtent_,
                    .paintOrigin = c.overlap,
-                   .paintExtent = std::min(childExtent(), effectiveRemaining),
+                   .paintExtent = paintExtent,
                    .layoutExtent = layoutExtent,
                    .maxPaintExtent = maxExtent_,
                    .maxScrollObstructionExtent = minExtent_,

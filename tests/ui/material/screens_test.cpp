@@ -1,0 +1,195 @@
+// Renders material screens to PNG files (in the test's temporary folder) to look at.
+
+#include <gtest/gtest.h>
+
+#include "ui/material/app_bar.h"
+#include "ui/material/buttons.h"
+#include "ui/material/card.h"
+#include "ui/material/dialog.h"
+#include "ui/material/flexible_space_bar.h"
+#include "ui/material/icon_button.h"
+#include "ui/material/ink_well.h"
+#include "ui/material/material_app.h"
+#include "ui/material/page.h"
+#include "ui/material/scaffold.h"
+#include "ui/testing/widget_tester.h"
+#include "ui/widgets/basic.h"
+#include "ui/widgets/container.h"
+#include "ui/widgets/scroll_view.h"
+#include "ui/widgets/text.h"
+
+namespace ui {
+namespace {
+
+using testing::WidgetTester;
+namespace find = testing::find;
+
+const WidgetTester::Options kPhone{
+    .size = {390, 844}, .devicePixelRatio = 2, .padding = EdgeInsets::fromLTRB(0, 47, 0, 34)};
+
+std::string pngPath(const std::string& name) { return ::testing::TempDir() + name + ".png"; }
+
+ThemeData brandTheme() {
+  ThemeData theme;
+  theme.colorScheme = ColorScheme::light().copyWith({.primary = Color(0xFF3E66B9)});
+  theme.textTheme = theme.textTheme.apply({.fontFamily = "Montserrat",
+                                           .bodyColor = Color(0xFF4F4F4F),
+                                           .displayColor = Color(0xFF4F4F4F)});
+  theme.scaffoldBackgroundColor = Colors::white;
+  theme.appBarTheme = {.backgroundColor = Color(0xFF3E66B9),
+                       .iconTheme = IconThemeData{.color = Colors::white},
+                       .centerTitle = true};
+  auto shape =
+      std::make_shared<RoundedRectangleBorder>(BorderSide::none(), BorderRadius::circular(25));
+  theme.elevatedButtonTheme.style = ElevatedButton::styleFrom({
+      .textStyle =
+          TextStyle{.fontSize = 16, .fontWeight = FontWeight::w600, .fontFamily = "Montserrat"},
+      .fixedSize = Size{200, 50},
+      .shape = shape,
+  });
+  return theme;
+}
+
+WidgetPtr cardItem(BuildContext& context, int i) {
+  (void)context;
+  auto shape =
+      std::make_shared<RoundedRectangleBorder>(BorderSide::none(), BorderRadius::circular(10));
+  return make<Padding>({
+      .padding = EdgeInsets::fromLTRB(16, 4, 16, 4),
+      .child = make<Card>({
+          .color = i % 3 == 0 ? Color(0xFFD3EFD6) : Color(0xFFF1EBE3),
+          .elevation = 3,
+          .shape = shape,
+          .child = make<InkWell>({
+              .onTap = [] {},
+              .child = make<SizedBox>({
+                  .height = 106,
+                  .child = make<Row>({.children = {
+                                          make<Padding>({.padding = EdgeInsets::all(8),
+                                                         .child = make<Container>({
+                                                             .color = Colors::white,
+                                                             .width = 90,
+                                                             .height = 68,
+                                                         })}),
+                                          make<Expanded>({.child = make<Column>({
+                                                              .mainAxisAlignment = MainAxisAlignment::center,
+                                                              .crossAxisAlignment = CrossAxisAlignment::start,
+                                                              .children = {
+                                                                  Text::plain("Assessment " + std::to_string(i + 1)),
+                                                                  Text::plain("Bend forward and touch your toes"),
+                                                              },
+                                                          })}),
+                                      }}),
+              }),
+          }),
+      }),
+  });
+}
+
+WidgetPtr listScreen(ScrollControllerPtr controller) {
+  return make<Scaffold>(
+      {
+          .body =
+              make<CustomScrollView>(
+                  {
+                      .controller = controller,
+                      .slivers =
+                          {
+                              make<SliverAppBar>(
+                                  {
+                                      .flexibleSpace =
+                                          make<FlexibleSpaceBar>(
+                                              {
+                                                  .title = Text::plain("ASSESSMENTS", TextStyle{.color =
+                                                                                                    Colors::white,
+                                                                                                .fontSize = 34,
+                                                                                                .fontWeight = FontWeight::w900,
+                                                                                                .fontFamily =
+                                                                                                    "Montserrat"}),
+                                                  .background =
+                                                      make<Center>({.child =
+                                                                        make<Padding>({
+                                                                            .padding =
+                                                                                EdgeInsets::only(0, 130),
+                                                                            .child = Text::plain(
+                                                                                "3/8 updated", TextStyle{.color = Colors::white, .fontSize = 18}),
+                                                                        })}),
+                                                  .centerTitle = true,
+                                                  .titlePadding = EdgeInsets::symmetric(0, 80),
+                                                  .expandedTitleScale = 1.0,
+                                              }),
+                                      .elevation = 6,
+                                      .forceElevated = true,
+                                      .backgroundColor = Color(0xFF3E66B9),
+                                      .centerTitle = true,
+                                      .expandedHeight = 200,
+                                      .pinned = true,
+                                      .shape =
+                                          std::make_shared<RoundedRectangleBorder>(BorderSide::
+                                                                                       none(),
+                                                                                   BorderRadius::only({}, {}, Radius::circular(10), Radius::circular(10))),
+                                  }),
+                              make<
+                                  SliverPadding>({.padding = EdgeInsets::only(0, 8),
+                                                  .sliver = make<SliverList>({.delegate =
+                                                                                  SliverChildBuilderDelegate::
+                                                                                      make(cardItem, 12)})}),
+                          },
+                  }),
+          .bottomNavigationBar = make<Container>({
+              .color = Colors::white,
+              .height = 60,
+              .child = make<Center>({.child = Text::plain("Powered by")}),
+          }),
+      });
+}
+
+TEST(MaterialScreensTest, PinnedHeaderOverCardsAndADialog) {
+  WidgetTester tester(kPhone);
+  auto controller = ScrollController::make();
+  tester.pumpWidget(make<MaterialApp>({.theme = brandTheme(), .home = listScreen(controller)}));
+  tester.renderToPng(pngPath("material_list_expanded"));
+  // The header's blue reaches down to its rounded bottom edge.
+  const Surface* surface = tester.engine().surface();
+  EXPECT_EQ(surface->pixel(2 * 195, 2 * 240), Color(0xFF3E66B9));
+
+  controller->jumpTo(300);
+  tester.pump();
+  tester.renderToPng(pngPath("material_list_collapsed"));
+  EXPECT_EQ(tester.getSize(find::byType<AppBar>()), (Size{390, 103}));
+
+  Navigator::push(
+      tester.element(find::byType<CustomScrollView>()),
+      MaterialPageRoute::make({
+          .builder = [](BuildContext&) -> WidgetPtr {
+            return make<Scaffold>({
+                .appBar = make<AppBar>(
+                    {.title = Text::plain("ASSESSMENTS"),
+                     .actions = {make<IconButton>(
+                         {.onPressed = [] {}, .icon = make<Icon>({.icon = IconData{0xE16A}})})}}),
+                .body =
+                    make<Center>({.child = make<ElevatedButton>(
+                                      {.onPressed = [] {}, .child = Text::plain("Input score")})}),
+            });
+          },
+      }));
+  tester.pumpAndSettle();
+  showDialog(tester.element(find::text("Input score")),
+             {
+                 .builder = [](BuildContext& context) -> WidgetPtr {
+                   BuildContext* c = &context;
+                   return make<AlertDialog>({
+                       .title = Text::plain("Error"),
+                       .content = Text::plain("Exception: Exception: Error submitting the answer"),
+                       .actions = {make<TextButton>({.onPressed = [c] { Navigator::pop(*c, true); },
+                                                     .child = Text::plain("Close")})},
+                   });
+                 },
+             });
+  tester.pumpAndSettle();
+  tester.renderToPng(pngPath("material_page_dialog"));
+  EXPECT_TRUE(tester.any(find::text("Close")));
+}
+
+}  // namespace
+}  // namespace ui

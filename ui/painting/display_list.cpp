@@ -18,6 +18,11 @@ void Canvas::include(const Rect& localRect) {
   if (r.isEmpty()) return;
   list_->bounds_ = hasBounds_ ? list_->bounds_.expandToInclude(r) : r;
   hasBounds_ = true;
+  for (State& state : states_) {
+    if (state.layerOp) {
+      state.layerContent = state.layerContent ? state.layerContent->expandToInclude(r) : r;
+    }
+  }
 }
 
 void Canvas::includeStroke(Rect localRect, const Paint& paint) {
@@ -40,13 +45,30 @@ void Canvas::saveLayer(std::optional<Rect> bounds, double opacity) {
     auto& clip = states_.back().clip;
     clip = clip ? clip->intersect(r) : r;
   }
+  if (!bounds) {
+    states_.back().layerOp = list_->ops_.size();
+    states_.back().layerContent.reset();
+    states_.back().layerHasSublayers = false;
+  }
   push(ops::SaveLayer{bounds, opacity});
 }
 
 void Canvas::restore() {
   assert(states_.size() > 1 && "Canvas::restore without a matching save");
   if (states_.size() <= 1) return;
+  State closing = states_.back();
   states_.pop_back();
+  // A layer drawn by reference may grow later without this list being recorded again, so a
+  // group holding one keeps no bounds.
+  if (closing.layerOp && !closing.layerHasSublayers) {
+    auto& op = std::get<ops::SaveLayer>(list_->ops_[*closing.layerOp]);
+    auto inverse = states_.back().matrix.inverted();
+    if (!closing.layerContent) {
+      op.bounds = Rect{};
+    } else if (inverse) {
+      op.bounds = inverse->transformRect(*closing.layerContent).inflate(1);
+    }
+  }
   push(ops::Restore{});
 }
 
@@ -219,6 +241,7 @@ void Canvas::drawLayer(std::shared_ptr<PictureLayer> layer, Offset offset) {
     if (!list->isEmpty()) include(list->bounds().shift(offset));
   }
   list_->containsLayers_ = true;
+  for (State& state : states_) state.layerHasSublayers = true;
   push(ops::DrawLayer{std::move(layer), offset});
 }
 

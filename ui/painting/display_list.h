@@ -186,6 +186,12 @@ class Canvas {
   struct State {
     Matrix matrix;
     std::optional<Rect> clip;  // in the list's root coordinates
+    // For a state opened by saveLayer without bounds: its command, and the root-space bounds
+    // of what is drawn inside, written into the command on restore so that the raster step
+    // makes a group only as big as its content.
+    std::optional<std::size_t> layerOp;
+    std::optional<Rect> layerContent;
+    bool layerHasSublayers = false;
   };
   void push(DisplayListOp op);
   // Grows the list's bounds by `localRect` (in current coordinates) within the clip.

@@ -39,6 +39,26 @@ TEST(CanvasTest, ConsecutiveTransformsFoldIntoOneCommand) {
   EXPECT_EQ(t.matrix.transformPoint({1, 1}), (Offset{7, 2}));
 }
 
+TEST(CanvasTest, OpacityGroupsGetTheBoundsOfWhatTheyDraw) {
+  Canvas canvas;
+  canvas.translate(100, 100);
+  canvas.saveLayer(std::nullopt, 0.5);
+  canvas.scale(2);
+  canvas.drawRect(Rect::fromLTWH(0, 0, 10, 5), Paint::fill(colors::kBlack));
+  canvas.restore();
+  canvas.saveLayer(std::nullopt, 0.5);  // nothing inside
+  canvas.restore();
+  auto list = canvas.finish();
+  std::vector<std::optional<Rect>> bounds;
+  for (const auto& op : list->ops()) {
+    if (auto* layer = std::get_if<ops::SaveLayer>(&op)) bounds.push_back(layer->bounds);
+  }
+  ASSERT_EQ(bounds.size(), 2u);
+  // In the coordinates the group was opened in (after the translate), grown by a pixel.
+  EXPECT_EQ(bounds[0], (Rect{-1, -1, 21, 11}));
+  EXPECT_EQ(bounds[1], Rect{});
+}
+
 TEST(RasterTest, ReplaysAtTheDevicePixelRatio) {
   Canvas canvas;
   canvas.drawRect(Rect::fromLTWH(1, 1, 2, 2), Paint::fill(Color(0xFFFF0000)));

@@ -32,8 +32,15 @@ void ScrollableState::makePosition() {
   const auto& args = widget().args();
   if (!position_ && args.controller) initial = args.controller->initialScrollOffset();
   ScrollPhysicsPtr physics = args.physics ? args.physics : BouncingScrollPhysics::make();
+  positionSubscription_ = {};
   position_ =
       std::make_unique<ScrollPosition>(physics, context().owner()->tickerProvider(), initial);
+  lastPixels_ = position_->pixels();
+  positionSubscription_ = position_->addListener([this] {
+    double delta = position_->pixels() - lastPixels_;
+    lastPixels_ = position_->pixels();
+    if (mounted()) ScrollUpdateNotification(metrics(), delta).dispatch(context());
+  });
   if (args.controller) {
     args.controller->attach(*position_);
     attachedTo_ = args.controller.get();
@@ -57,7 +64,13 @@ void ScrollableState::didUpdateWidget(const Scrollable& oldWidget) {
   }
 }
 
+ScrollMetrics ScrollableState::metrics() const {
+  return {position_->pixels(), position_->minScrollExtent(), position_->maxScrollExtent(),
+          position_->viewportDimension(), widget().axis()};
+}
+
 void ScrollableState::dispose() {
+  positionSubscription_ = {};
   if (attachedTo_ != nullptr) attachedTo_->detach(*position_);
   attachedTo_ = nullptr;
   position_.reset();
@@ -70,17 +83,19 @@ WidgetPtr ScrollableState::build(BuildContext& context) {
   bool canDrag =
       !std::dynamic_pointer_cast<const NeverScrollableScrollPhysics>(position->physics());
 
-  auto onStart = [position](const DragStartDetails&) {
+  auto onStart = [this, position](const DragStartDetails&) {
     position->hold();
     position->setDragging(true);
+    ScrollStartNotification(metrics()).dispatch(this->context());
   };
   auto onUpdate = [position, reversed](const DragUpdateDetails& d) {
     if (!position->physics()->shouldAcceptUserOffset(position->extent())) return;
     double delta = d.primaryDelta.value_or(0);
     position->applyUserOffset(reversed ? -delta : delta);
   };
-  auto onEnd = [position, reversed](const DragEndDetails& d) {
+  auto onEnd = [this, position, reversed](const DragEndDetails& d) {
     position->setDragging(false);
+    ScrollEndNotification(metrics()).dispatch(this->context());
     double velocity = -d.primaryVelocity.value_or(0);
     if (!position->physics()->shouldAcceptUserOffset(position->extent())) velocity = 0;
     position->goBallistic(reversed ? -velocity : velocity);

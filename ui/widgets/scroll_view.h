@@ -10,6 +10,7 @@
 #include "ui/rendering/sliver_persistent_header.h"
 #include "ui/rendering/viewport.h"
 #include "ui/widgets/framework.h"
+#include "ui/widgets/notification_listener.h"
 #include "ui/widgets/render_object_widget.h"
 #include "ui/widgets/scroll_controller.h"
 
@@ -21,7 +22,8 @@ class ScrollableState;
 using ViewportBuilder = std::function<WidgetPtr(BuildContext&, ViewportOffset* position)>;
 
 // Turns drags along its axis into scrolling of a ScrollPosition it owns (attached to the
-// controller, if given), and builds the viewport that shows it.
+// controller, if given), and builds the viewport that shows it. Sends scroll notifications up
+// the tree: a start and an end around each drag, an update for each move of the position.
 class Scrollable : public StatefulWidget {
  public:
   struct Args {
@@ -52,8 +54,12 @@ class ScrollableState : public State<Scrollable> {
 
  private:
   void makePosition();
+  // The position's metrics, for notifications.
+  ScrollMetrics metrics() const;
   std::unique_ptr<ScrollPosition> position_;
   ScrollController* attachedTo_ = nullptr;
+  Subscription positionSubscription_;
+  double lastPixels_ = 0;
 };
 
 // A box that shows slivers scrolled by `offset`.

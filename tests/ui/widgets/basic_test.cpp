@@ -10,6 +10,7 @@
 #include "ui/widgets/future_builder.h"
 #include "ui/widgets/gesture_detector.h"
 #include "ui/widgets/icon.h"
+#include "ui/widgets/layout_builder.h"
 #include "ui/widgets/text.h"
 
 namespace ui {
@@ -194,6 +195,27 @@ TEST(BasicWidgetsTest, FutureBuilderShowsWaitingThenTheValueOrTheError) {
   failing.setError(std::make_exception_ptr(std::runtime_error("nope")));
   tester.pump();
   EXPECT_TRUE(tester.any(find::text("error")));
+}
+
+TEST(BasicWidgetsTest, LayoutBuilderBuildsForTheSpaceItGets) {
+  WidgetTester tester;
+  std::vector<double> widths;
+  auto tree = [&](double width) {
+    return make<Center>(
+        {.child = make<SizedBox>({
+             .width = width,
+             .child = make<LayoutBuilder>(
+                 {.builder = [&widths](BuildContext&, const BoxConstraints& c) -> WidgetPtr {
+                   widths.push_back(c.maxWidth);
+                   return Text::plain(c.maxWidth > 300 ? "wide" : "narrow");
+                 }}),
+         })});
+  };
+  tester.pumpWidget(tree(400));
+  EXPECT_TRUE(tester.any(find::text("wide")));
+  tester.pumpWidget(tree(200));
+  EXPECT_TRUE(tester.any(find::text("narrow")));
+  EXPECT_EQ(widths, (std::vector<double>{400, 200}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "ui/testing/widget_tester.h"
 #include "ui/widgets/basic.h"
+#include "ui/widgets/notification_listener.h"
 #include "ui/widgets/text.h"
 
 namespace ui {
@@ -69,6 +70,27 @@ TEST(ScrollViewTest, DragScrollsTheListAndTheControllerSeesIt) {
   controller->jumpTo(10000);
   tester.pump();
   EXPECT_EQ(controller->offset(), 4400);
+}
+
+TEST(ScrollViewTest, NotificationsGoUpFromTheScrollable) {
+  WidgetTester tester;
+  std::vector<std::string> seen;
+  double moved = 0;
+  tester.pumpWidget(make<NotificationListener<ScrollNotification>>({
+      .onNotification =
+          [&](const ScrollNotification& n) {
+            if (dynamic_cast<const ScrollStartNotification*>(&n)) seen.push_back("start");
+            if (dynamic_cast<const ScrollEndNotification*>(&n)) seen.push_back("end");
+            if (auto* u = dynamic_cast<const ScrollUpdateNotification*>(&n))
+              moved += u->scrollDelta;
+            return true;
+          },
+      .child = itemList(nullptr, nullptr, ClampingScrollPhysics::make()),
+  }));
+  tester.drag(find::text("item 2"), {0, -120});
+  tester.pumpAndSettle();
+  EXPECT_EQ(seen, (std::vector<std::string>{"start", "end"}));
+  EXPECT_DOUBLE_EQ(moved, 100);  // the first 20 pixels decide the drag
 }
 
 TEST(ScrollViewTest, BouncingListOverscrollsAndSpringsBack) {

@@ -92,15 +92,13 @@ TEST(ButtonsTest, ThemeStyleSizesTheButtonAndWidgetStyleWins) {
                                                     .mainAxisSize = MainAxisSize::min,
                                                     .children =
                                                         {
-                                                            make<
-                                                                ElevatedButton>({.onPressed =
-                                                                                     [&] {
-                                                                                       ++presses;
-                                                                                     },
-                                                                                 .child =
-                                                                                     Text::plain(
-                                                                                         "Theme"
-                                                                                         "d")}),
+                                                            make<ElevatedButton>({.onPressed =
+                                                                                      [&] {
+                                                                                        ++presses;
+                                                                                      },
+                                                                                  .child = Text::
+                                                                                      plain("Theme"
+                                                                                            "d")}),
                                                             make<ElevatedButton>({
                                                                 .onPressed = [] {},
                                                                 .style =
@@ -110,12 +108,13 @@ TEST(ButtonsTest, ThemeStyleSizesTheButtonAndWidgetStyleWins) {
                                                                          .backgroundColor = Colors::white}),
                                                                 .child = Text::plain("White"),
                                                             }),
-                                                            make<ElevatedButton>({.child =
-                                                                                      Text::
-                                                                                          plain(
-                                                                                              "Disa"
-                                                                                              "ble"
-                                                                                              "d")}),
+                                                            make<
+                                                                ElevatedButton>({.child =
+                                                                                     Text::
+                                                                                         plain("Dis"
+                                                                                               "a"
+                                                                                               "ble"
+                                                                                               "d")}),
                                                             make<TextButton>(
                                                                 {.onPressed = [] {},
                                                                  .child = Text::plain("Flat")}),

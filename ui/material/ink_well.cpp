@@ -119,7 +119,7 @@ class InkWellState : public State<InkWell> {
 
   WidgetPtr build(BuildContext& context) override {
     const InkWell::Args& a = widget().args();
-    if (!widget().enabled()) return a.child;
+    bool enabled = widget().enabled();
     const ThemeData& theme = Theme::of(context);
     std::optional<Color> overlay = a.overlayColor.resolve({MaterialState::pressed});
     InkPicture picture{
@@ -139,11 +139,16 @@ class InkWellState : public State<InkWell> {
           {s->center, s->targetRadius * s->radius->value(), 1.0 - s->fade->value()});
     }
     auto self = this;
+    // The same structure enabled or not, so the child keeps its state when the action comes and
+    // goes.
+    using TapDown = std::function<void(const TapDownDetails&)>;
     return make<GestureDetector>({
-        .onTap = [self] { self->handleTap(); },
-        .onTapDown = [self](const TapDownDetails& d) { self->handleTapDown(d); },
-        .onTapCancel = [self] { self->handleTapCancel(); },
-        .behavior = HitTestBehavior::opaque,
+        .onTap = enabled ? std::function<void()>([self] { self->handleTap(); }) : nullptr,
+        .onTapDown = enabled ? TapDown([self](const TapDownDetails& d) { self->handleTapDown(d); })
+                             : nullptr,
+        .onTapCancel =
+            enabled ? std::function<void()>([self] { self->handleTapCancel(); }) : nullptr,
+        .behavior = enabled ? HitTestBehavior::opaque : HitTestBehavior::deferToChild,
         .child = std::make_shared<const InkPaint>(
             std::make_shared<const InkPainter>(std::move(picture)), a.child),
     });

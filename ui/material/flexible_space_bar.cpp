@@ -1,11 +1,13 @@
 #include "ui/material/flexible_space_bar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/animation/curves.h"
 #include "ui/material/theme.h"
 #include "ui/widgets/basic.h"
 #include "ui/widgets/container.h"
+#include "ui/widgets/layout_builder.h"
 #include "ui/widgets/text.h"
 
 namespace ui {
@@ -94,7 +96,21 @@ WidgetPtr FlexibleSpaceBar::build(BuildContext& context) const {
             .alignment = alignment,
             .child = make<Align>({
                 .alignment = alignment,
-                .child = make<DefaultTextStyle>({.style = titleStyle, .child = args_.title}),
+                // Laid out at the width that the scale brings back to the bar's width, so a
+                // title scaled up wraps where the bar ends.
+                .child = make<DefaultTextStyle>({
+                    .style = titleStyle,
+                    .child = make<LayoutBuilder>({
+                        .builder = [scale, alignment, title = args_.title](
+                                       BuildContext&, const BoxConstraints& c) -> WidgetPtr {
+                          return make<Container>({
+                              .alignment = alignment,
+                              .width = std::isfinite(c.maxWidth) ? c.maxWidth / scale : kInfinity,
+                              .child = title,
+                          });
+                        },
+                    }),
+                }),
             }),
         }),
     }));

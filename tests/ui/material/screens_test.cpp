@@ -9,8 +9,10 @@
 #include "ui/material/flexible_space_bar.h"
 #include "ui/material/icon_button.h"
 #include "ui/material/ink_well.h"
+#include "ui/material/list_tile.h"
 #include "ui/material/material_app.h"
 #include "ui/material/page.h"
+#include "ui/material/progress_indicator.h"
 #include "ui/material/scaffold.h"
 #include "ui/testing/widget_tester.h"
 #include "ui/widgets/basic.h"
@@ -189,6 +191,133 @@ TEST(MaterialScreensTest, PinnedHeaderOverCardsAndADialog) {
   tester.pumpAndSettle();
   tester.renderToPng(pngPath("material_page_dialog"));
   EXPECT_TRUE(tester.any(find::text("Close")));
+}
+
+TEST(MaterialScreensTest, ControlsGalleryWithAPressedCard) {
+  WidgetTester tester(kPhone);
+  auto shape =
+      std::make_shared<RoundedRectangleBorder>(BorderSide::none(), BorderRadius::circular(10));
+  tester
+      .pumpWidget(
+          make<MaterialApp>(
+              {
+                  .theme = brandTheme(),
+                  .home =
+                      make<Scaffold>(
+                          {
+                              .appBar = make<AppBar>({.title = Text::plain("CONTROLS")}),
+                              .body =
+                                  make<Padding>(
+                                      {
+                                          .padding = EdgeInsets::all(16),
+                                          .child =
+                                              make<Column>({.children =
+                                                                {
+                                                                    make<ElevatedButton>({.onPressed =
+                                                                                              [] {},
+                                                                                          .child = Text::plain(
+                                                                                              "Conf"
+                                                                                              "ir"
+                                                                                              "m")}),
+                                                                    make<SizedBox>({.height = 8}),
+                                                                    make<
+                                                                        ElevatedButton>({.child = Text::
+                                                                                             plain(
+                                                                                                 "D"
+                                                                                                 "i"
+                                                                                                 "s"
+                                                                                                 "a"
+                                                                                                 "b"
+                                                                                                 "l"
+                                                                                                 "e"
+                                                                                                 "d")}),
+                                                                    make<
+                                                                        TextButton>({.onPressed =
+                                                                                         [] {},
+                                                                                     .child =
+                                                                                         Text::plain(
+                                                                                             "Go "
+                                                                                             "bac"
+                                                                                             "k")}),
+                                                                    make<
+                                                                        OutlinedButton>({.onPressed =
+                                                                                             [] {},
+                                                                                         .child =
+                                                                                             Text::plain(
+                                                                                                 "O"
+                                                                                                 "u"
+                                                                                                 "t"
+                                                                                                 "l"
+                                                                                                 "i"
+                                                                                                 "n"
+                                                                                                 "e"
+                                                                                                 "d")}),
+                                                                    make<ListTile>({.leading =
+                                                                                        make<CircleAvatar>({.child =
+                                                                                                                Text::plain(
+                                                                                                                    "A")}),
+                                                                                    .title =
+                                                                                        Text::
+                                                                                            plain(
+                                                                                                "Li"
+                                                                                                "st"
+                                                                                                " t"
+                                                                                                "il"
+                                                                                                "e"),
+                                                                                    .subtitle = Text::plain(
+                                                                                        "With a "
+                                                                                        "subtitle"),
+                                                                                    .trailing =
+                                                                                        make<Icon>(
+                                                                                            {.icon = IconData{0xE353}})}),
+                                                                    make<Row>({.mainAxisAlignment =
+                                                                                   MainAxisAlignment::spaceEvenly,
+                                                                               .children =
+                                                                                   {make<
+                                                                                        CircularProgressIndicator>({}),
+                                                                                    make<
+                                                                                        CircularProgressIndicator>({.value =
+                                                                                                                        0.6}),
+                                                                                    make<
+                                                                                        IconButton>({.onPressed =
+                                                                                                         [] {},
+                                                                                                     .icon = make<
+                                                                                                         Icon>({.icon = IconData{0xE16A}})})}}),
+                                                                    make<SizedBox>({.height = 16}),
+                                                                    make<Card>(
+                                                                        {
+                                                                            .color = Colors::white,
+                                                                            .elevation = 3,
+                                                                            .shape = shape,
+                                                                            .child =
+                                                                                make<InkWell>({
+                                                                                    .onTap = [] {},
+                                                                                    .highlightColor =
+                                                                                        Color(
+                                                                                            0xFF3E66B9),
+                                                                                    .customBorder =
+                                                                                        shape,
+                                                                                    .child = make<
+                                                                                        SizedBox>({.width =
+                                                                                                       260,
+                                                                                                   .height = 120,
+                                                                                                   .child = make<
+                                                                                                       Center>({.child = Text::plain("Pressed card")})}),
+                                                                                }),
+                                                                        }),
+                                                                }}),
+                                      }),
+                          }),
+              }));
+  Offset press = tester.getCenter(find::text("Pressed card")) + Offset{-60, -20};
+  tester.sendEvent(PointerEvent::down(1, press));
+  tester.pump(milliseconds(150));
+  tester.pump(milliseconds(60));
+  tester.pump(milliseconds(60));
+  tester.renderToPng(pngPath("material_controls"));
+  tester.sendEvent(PointerEvent::up(1, press));
+  tester.pump(milliseconds(500));
+  tester.pump(milliseconds(500));
 }
 
 }  // namespace

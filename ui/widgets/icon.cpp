@@ -40,7 +40,8 @@ IconTheme::IconTheme(Args args)
     : InheritedWidget(std::move(args.key), std::move(args.child)), data_(args.data) {}
 
 IconThemeData IconTheme::of(BuildContext& context) {
-  IconThemeData defaults{.color = colors::kBlack, .size = kDefaultIconSize, .opacity = 1.0};
+  // The platform's fallback: black at 87% opacity, 24 pixels.
+  IconThemeData defaults{.color = Color(0xDD000000), .size = kDefaultIconSize, .opacity = 1.0};
   const IconTheme* theme = context.dependOnInheritedWidgetOfExactType<IconTheme>();
   return theme ? defaults.merge(theme->data_) : defaults;
 }
@@ -60,7 +61,7 @@ WidgetPtr Icon::build(BuildContext& context) const {
   double size = args_.size.value_or(theme.size.value_or(kDefaultIconSize));
   if (!args_.icon) return make<SizedBox>({.width = size, .height = size});
 
-  Color color = args_.color.value_or(theme.color.value_or(colors::kBlack));
+  Color color = args_.color.value_or(theme.color.value_or(Color(0xDD000000)));
   double opacity = theme.opacity.value_or(1.0);
   if (opacity < 1.0) color = color.withAlpha(int(color.alpha() * opacity + 0.5));
 

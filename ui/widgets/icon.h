@@ -39,7 +39,7 @@ class IconTheme : public InheritedWidget {
     WidgetPtr child = {};
   };
   explicit IconTheme(Args args);
-  // The theme above `context` filled with the defaults (black, 24, opaque).
+  // The theme above `context` filled with the defaults (black at 87%, 24, opaque).
   static IconThemeData of(BuildContext& context);
   // `data` merged onto the theme above.
   static WidgetPtr merge(BuildContext& context, IconThemeData data, WidgetPtr child);

@@ -183,6 +183,11 @@ WidgetPtr AppBar::build(BuildContext& context) const {
   WidgetPtr toolbar = navigationToolbar(leading, args_.leadingWidth.value_or(kLeadingWidth), title,
                                         actions, int(args_.actions.size()), centerTitle,
                                         args_.titleSpacing.value_or(kMiddleSpacing));
+  // A floating bar that is sliding away fades its toolbar out with it.
+  if (args_.toolbarOpacity < 1) {
+    toolbar =
+        make<Opacity>({.opacity = std::clamp(args_.toolbarOpacity, 0.0, 1.0), .child = toolbar});
+  }
   WidgetPtr bar = make<ClipRect>({
       .child = make<SizedBox>({
           .height = toolbarHeight,

@@ -157,3 +157,28 @@ TEST(FlexibleSpaceBarTest, CollapseFractionBackgroundOffsetAndFade) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST(ScaffoldTest, BodyShrinksAboveTheKeyboardOnlyWhenAskedTo) {
+  for (bool resize : {true, false}) {
+    SCOPED_TRACE(resize);
+    WidgetTester tester(kPhone);
+    tester.pumpWidget(
+        make<MaterialApp>({.home = make<Scaffold>({
+                               .appBar = make<AppBar>({.title = Text::plain("T")}),
+                               .body = make<SizedBox>({.key = ValueKey<std::string>::make("body")}),
+                               .resizeToAvoidBottomInset = resize,
+                           })}));
+    ViewportMetrics metrics = tester.engine().metrics();
+    metrics.viewInsets = EdgeInsets::only(0, 0, 0, 300);
+    tester.engine().setViewport(metrics);
+    tester.pump();
+    double height = tester.getSize(find::byKey(ValueKey<std::string>::make("body"))).height;
+    EXPECT_EQ(height, resize ? 844 - 103 - 300 : 844 - 103);
+  }
+}
+
+}  // namespace
+}  // namespace ui

@@ -211,101 +211,76 @@ TEST(MaterialScreensTest, ControlsGalleryWithAPressedCard) {
                                       {
                                           .padding = EdgeInsets::all(16),
                                           .child =
-                                              make<Column>({.children =
-                                                                {
-                                                                    make<ElevatedButton>({.onPressed =
-                                                                                              [] {},
-                                                                                          .child = Text::plain(
-                                                                                              "Conf"
-                                                                                              "ir"
-                                                                                              "m")}),
-                                                                    make<SizedBox>({.height = 8}),
-                                                                    make<
-                                                                        ElevatedButton>({.child = Text::
-                                                                                             plain(
-                                                                                                 "D"
-                                                                                                 "i"
-                                                                                                 "s"
-                                                                                                 "a"
-                                                                                                 "b"
-                                                                                                 "l"
-                                                                                                 "e"
-                                                                                                 "d")}),
-                                                                    make<
-                                                                        TextButton>({.onPressed =
-                                                                                         [] {},
-                                                                                     .child =
-                                                                                         Text::plain(
-                                                                                             "Go "
-                                                                                             "bac"
-                                                                                             "k")}),
-                                                                    make<
-                                                                        OutlinedButton>({.onPressed =
-                                                                                             [] {},
-                                                                                         .child =
-                                                                                             Text::plain(
-                                                                                                 "O"
-                                                                                                 "u"
-                                                                                                 "t"
-                                                                                                 "l"
-                                                                                                 "i"
-                                                                                                 "n"
-                                                                                                 "e"
-                                                                                                 "d")}),
-                                                                    make<ListTile>({.leading =
-                                                                                        make<CircleAvatar>({.child =
-                                                                                                                Text::plain(
-                                                                                                                    "A")}),
-                                                                                    .title =
-                                                                                        Text::
-                                                                                            plain(
-                                                                                                "Li"
-                                                                                                "st"
-                                                                                                " t"
-                                                                                                "il"
-                                                                                                "e"),
-                                                                                    .subtitle = Text::plain(
-                                                                                        "With a "
-                                                                                        "subtitle"),
-                                                                                    .trailing =
-                                                                                        make<Icon>(
-                                                                                            {.icon = IconData{0xE353}})}),
-                                                                    make<Row>({.mainAxisAlignment =
-                                                                                   MainAxisAlignment::spaceEvenly,
-                                                                               .children =
-                                                                                   {make<
-                                                                                        CircularProgressIndicator>({}),
-                                                                                    make<
-                                                                                        CircularProgressIndicator>({.value =
-                                                                                                                        0.6}),
-                                                                                    make<
-                                                                                        IconButton>({.onPressed =
-                                                                                                         [] {},
-                                                                                                     .icon = make<
-                                                                                                         Icon>({.icon = IconData{0xE16A}})})}}),
-                                                                    make<SizedBox>({.height = 16}),
-                                                                    make<Card>(
-                                                                        {
-                                                                            .color = Colors::white,
-                                                                            .elevation = 3,
-                                                                            .shape = shape,
-                                                                            .child =
-                                                                                make<InkWell>({
-                                                                                    .onTap = [] {},
-                                                                                    .highlightColor =
-                                                                                        Color(
-                                                                                            0xFF3E66B9),
-                                                                                    .customBorder =
-                                                                                        shape,
-                                                                                    .child = make<
-                                                                                        SizedBox>({.width =
-                                                                                                       260,
-                                                                                                   .height = 120,
-                                                                                                   .child = make<
-                                                                                                       Center>({.child = Text::plain("Pressed card")})}),
-                                                                                }),
-                                                                        }),
-                                                                }}),
+                                              make<
+                                                  Column>({.children =
+                                                               {
+                                                                   make<
+                                                                       ElevatedButton>({.onPressed =
+                                                                                            [] {},
+                                                                                        .child = Text::plain("Conf"
+                                                                                                             "ir"
+                                                                                                             "m")}),
+                                                                   make<SizedBox>({.height = 8}),
+                                                                   make<
+                                                                       ElevatedButton>({.child = Text::plain("D"
+                                                                                                             "i"
+                                                                                                             "s"
+                                                                                                             "a"
+                                                                                                             "b"
+                                                                                                             "l"
+                                                                                                             "e"
+                                                                                                             "d")}),
+                                                                   make<
+                                                                       TextButton>({.onPressed =
+                                                                                        [] {},
+                                                                                    .child = Text::plain("Go "
+                                                                                                         "bac"
+                                                                                                         "k")}),
+                                                                   make<
+                                                                       OutlinedButton>({.onPressed =
+                                                                                            [] {},
+                                                                                        .child = Text::plain("O"
+                                                                                                             "u"
+                                                                                                             "t"
+                                                                                                             "l"
+                                                                                                             "i"
+                                                                                                             "n"
+                                                                                                             "e"
+                                                                                                             "d")}),
+                                                                   make<
+                                                                       ListTile>({.leading =
+                                                                                      make<
+                                                                                          CircleAvatar>({.child = Text::plain("A")}),
+                                                                                  .title = Text::plain("Li"
+                                                                                                       "st"
+                                                                                                       " t"
+                                                                                                       "il"
+                                                                                                       "e"),
+                                                                                  .subtitle = Text::plain("With a "
+                                                                                                          "subtitle"),
+                                                                                  .trailing = make<
+                                                                                      Icon>({.icon = IconData{0xE353}})}),
+                                                                   make<
+                                                                       Row>({.mainAxisAlignment = MainAxisAlignment::spaceEvenly, .children = {make<CircularProgressIndicator>({}), make<CircularProgressIndicator>({.value = 0.6}), make<IconButton>({.onPressed = [] {}, .icon = make<Icon>({.icon = IconData{0xE16A}})})}}),
+                                                                   make<SizedBox>({.height = 16}),
+                                                                   make<Card>(
+                                                                       {
+                                                                           .color = Colors::white,
+                                                                           .elevation = 3,
+                                                                           .shape = shape,
+                                                                           .child =
+                                                                               make<InkWell>({
+                                                                                   .onTap = [] {},
+                                                                                   .highlightColor = Color(
+                                                                                       0xFF3E66B9),
+                                                                                   .customBorder = shape,
+                                                                                   .child =
+                                                                                       make<
+                                                                                           SizedBox>(
+                                                                                           {.width = 260, .height = 120, .child = make<Center>({.child = Text::plain("Pressed card")})}),
+                                                                               }),
+                                                                       }),
+                                                               }}),
                                       }),
                           }),
               }));

@@ -120,3 +120,28 @@ TEST(ThemeTest, MaterialAppHandsItsThemeAndBodyTextStyleToTheHome) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST(MaterialAppTest, NewHomeShowsInTheFirstRouteAndANewThemeRethemesIt) {
+  testing::WidgetTester tester;
+  auto app = [](const char* home, Color primary) {
+    ThemeData theme;
+    theme.colorScheme = ColorScheme::light().copyWith({.primary = primary});
+    return make<MaterialApp>(
+        {.theme = theme, .home = make<Builder>({.builder = [home](BuildContext& c) -> WidgetPtr {
+                           Color p = Theme::of(c).colorScheme.primary;
+                           return Text::plain(std::string(home) +
+                                              (p == Color(0xFF3E66B9) ? " blue" : " other"));
+                         }})});
+  };
+  tester.pumpWidget(app("first", Color(0xFF3E66B9)));
+  EXPECT_TRUE(tester.any(testing::find::text("first blue")));
+  tester.pumpWidget(app("second", Color(0xFF38BFA7)));
+  EXPECT_TRUE(tester.any(testing::find::text("second other")));
+  EXPECT_EQ(tester.state<NavigatorState>(testing::find::byType<Navigator>()).history().size(), 1u);
+}
+
+}  // namespace
+}  // namespace ui

@@ -140,6 +140,10 @@ Finder byIcon(int codePoint, bool skipOffstage) {
       skipOffstage);
 }
 
+Finder byIcon(const IconData& icon, bool skipOffstage) {
+  return byIcon(icon.codePoint, skipOffstage);
+}
+
 Finder byWidgetPredicate(std::function<bool(const Widget&)> predicate, std::string description,
                          bool skipOffstage) {
   return Finder(

@@ -8,6 +8,7 @@
 
 #include "ui/foundation/key.h"
 #include "ui/widgets/framework.h"
+#include "ui/widgets/icon.h"
 
 namespace ui::testing {
 
@@ -63,8 +64,9 @@ Finder bySubtype(bool skipOffstage = true) {
       [](const Element& e) { return dynamic_cast<const T*>(&e.widget()) != nullptr; },
       skipOffstage);
 }
-// Icon widgets showing the icon with code point `codePoint`.
+// Icon widgets showing the icon with code point `codePoint` (the platform's numbering).
 Finder byIcon(int codePoint, bool skipOffstage = true);
+Finder byIcon(const IconData& icon, bool skipOffstage = true);
 // Widgets for which `predicate` holds.
 Finder byWidgetPredicate(std::function<bool(const Widget&)> predicate,
                          std::string description = "widget predicate", bool skipOffstage = true);

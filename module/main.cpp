@@ -117,12 +117,16 @@ std::string kindOf(const platform::EncodableValue& value) {
 class InitModuleState : public providers::ConsumerState<InitModule> {
  public:
   void initState() override;
-  void dispose() override;
   ui::WidgetPtr build(ui::BuildContext& context) override;
 
  private:
-  // Applies one call of the host: "getResult" with the JSON text of new module keys.
-  ui::Task<platform::EncodableValue> receiveFromHost(platform::MethodCall call);
+  // Applies one call of the host: "getResult" with the JSON text of new module keys. The keys
+  // manager is read through the state's provider reference; once the state is gone (a failed
+  // build of MyApp took the whole app away) the manager it last read stands in, so that a later
+  // call can still bring the app back.
+  static ui::Task<platform::EncodableValue> receiveFromHost(
+      std::weak_ptr<InitModuleState> self, std::shared_ptr<ModuleKeysManager> lastRead,
+      platform::MethodCall call);
 
   std::unique_ptr<platform::EngineMessenger> messenger_;
   std::unique_ptr<platform::MethodChannel> channel_;
@@ -134,21 +138,19 @@ void InitModuleState::initState() {
   assert(engine && "the module runs inside an engine");
   messenger_ = std::make_unique<platform::EngineMessenger>(*engine);
   channel_ = std::make_unique<platform::MethodChannel>(kHostChannelName, *messenger_);
+  // Never removed: it stays for the module's whole life (a later state installs its own).
+  std::weak_ptr<InitModuleState> self =
+      std::static_pointer_cast<InitModuleState>(shared_from_this());
+  std::shared_ptr<ModuleKeysManager> manager = ref().read(moduleKeysManagerProvider.notifier());
   channel_->setMethodCallHandler(
-      [this](platform::MethodCall call) -> ui::Future<platform::EncodableValue> {
-        return receiveFromHost(std::move(call));
+      [self, manager](platform::MethodCall call) -> ui::Future<platform::EncodableValue> {
+        return receiveFromHost(self, manager, std::move(call));
       });
 }
 
-void InitModuleState::dispose() {
-  // The handler stays for the module's whole life; it goes only with the module itself.
-  channel_->setMethodCallHandler(nullptr);
-  ConsumerState::dispose();
-}
-
-ui::Task<platform::EncodableValue> InitModuleState::receiveFromHost(platform::MethodCall call) {
-  // The state may be disposed while the call waits; it stays in memory until the call ends.
-  auto keepAlive = shared_from_this();
+ui::Task<platform::EncodableValue> InitModuleState::receiveFromHost(
+    std::weak_ptr<InitModuleState> self, std::shared_ptr<ModuleKeysManager> lastRead,
+    platform::MethodCall call) {
   // 1. Only "getResult" does anything.
   if (call.method != "getResult") co_return platform::EncodableValue();
   try {
@@ -163,9 +165,11 @@ ui::Task<platform::EncodableValue> InitModuleState::receiveFromHost(platform::Me
     // 4. One wait: the rest runs as a follow-up task.
     ui::Future<Json> ready = ui::Future<Json>::ready(std::move(decoded));
     Json json = co_await ready;
-    if (!mounted()) co_return platform::EncodableValue();
     // 5. The keys manager, read, not watched.
-    std::shared_ptr<ModuleKeysManager> manager = ref().read(moduleKeysManagerProvider.notifier());
+    std::shared_ptr<ModuleKeysManager> manager = lastRead;
+    if (auto state = self.lock(); state && state->mounted()) {
+      manager = state->ref().read(moduleKeysManagerProvider.notifier());
+    }
     // 6. Every key checked before anything changes.
     ModuleKeysChanges changes = moduleKeysChangesFromJson(json);
     // 7. The new keys.

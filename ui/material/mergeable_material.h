@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/foundation/color.h"
+#include "ui/foundation/duration.h"
 #include "ui/foundation/key.h"
 #include "ui/widgets/framework.h"
 
@@ -25,10 +26,13 @@ struct MaterialGap {
 
 using MergeableMaterialItem = std::variant<MaterialSlice, MaterialGap>;
 
+// How long a gap takes to open or close.
+constexpr Duration kMaterialGapDuration = milliseconds(200);
+
 // A vertical run of material: each run of slices between gaps is one card-like sheet with
 // rounded outer corners (radius 2) at `elevation`, optionally with hairline dividers between its
-// slices.
-class MergeableMaterial : public StatelessWidget {
+// slices. A keyed gap that comes or goes after the first build opens or closes over 200 ms.
+class MergeableMaterial : public StatefulWidget {
  public:
   struct Args {
     KeyPtr key = {};
@@ -37,9 +41,9 @@ class MergeableMaterial : public StatelessWidget {
     std::optional<Color> dividerColor = {};
     std::vector<MergeableMaterialItem> children = {};
   };
-  explicit MergeableMaterial(Args args) : StatelessWidget(args.key), args_(std::move(args)) {}
+  explicit MergeableMaterial(Args args) : StatefulWidget(args.key), args_(std::move(args)) {}
   const Args& args() const { return args_; }
-  WidgetPtr build(BuildContext& context) const override;
+  std::unique_ptr<StateBase> createState() const override;
 
  private:
   Args args_;

@@ -86,6 +86,38 @@ TEST(MaterialWidgetsTest, MergeableMaterialJoinsSlicesBetweenGaps) {
   EXPECT_EQ(tester.count(find::byType<Material>()), 0);
 }
 
+TEST(MaterialWidgetsTest, KeyedGapOpensAndClosesOver200Milliseconds) {
+  WidgetTester tester;
+  auto slice = [](int i) {
+    return MaterialSlice{
+        .key = ValueKey<int>::make(2 * i),
+        .child = make<SizedBox>({.height = 40, .child = Text::plain(std::to_string(i))})};
+  };
+  auto list = [&](bool gap) {
+    std::vector<MergeableMaterialItem> items{slice(0)};
+    if (gap) items.push_back(MaterialGap{.key = ValueKey<int>::make(1)});
+    items.push_back(slice(1));
+    return make<MaterialApp>(
+        {.home = make<Align>({.alignment = Alignment::topCenter(),
+                              .child = make<MergeableMaterial>({.children = items})})});
+  };
+  tester.pumpWidget(list(false));
+  EXPECT_EQ(tester.getTopLeft(find::text("1")).dy, 40);
+  tester.pumpWidget(list(true));
+  tester.pump(milliseconds(100));
+  double halfway = tester.getTopLeft(find::text("1")).dy;
+  EXPECT_GT(halfway, 40);
+  EXPECT_LT(halfway, 56);
+  tester.pumpAndSettle();
+  EXPECT_EQ(tester.getTopLeft(find::text("1")).dy, 56);
+  tester.pumpWidget(list(false));
+  tester.pump(milliseconds(100));
+  EXPECT_GT(tester.getTopLeft(find::text("1")).dy, 40);
+  tester.pumpAndSettle();
+  EXPECT_EQ(tester.getTopLeft(find::text("1")).dy, 40);
+  EXPECT_EQ(tester.count(find::byType<Material>()), 1);
+}
+
 TEST(MaterialWidgetsTest, IndeterminateArcFollowsHeadAndTail) {
   // At the start the arc is a dot at the top.
   auto start = CircularProgressIndicator::indeterminateArc(0);

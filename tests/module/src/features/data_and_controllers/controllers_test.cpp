@@ -50,9 +50,11 @@ TEST_F(ControllersTest, ListMarksAnsweredAssessmentsAndCountsThem) {
 }
 
 TEST_F(ControllersTest, AUserIdChangeReplacesTheListController) {
-  auto list = container().listen(assessmentsListControllerProvider, [](auto, auto&) {});
+  std::vector<std::string> kinds;
+  auto list = record(assessmentsListControllerProvider, &kinds);
   runUntil([&] { return !list->read().isLoading(); });
   auto first = container().read(assessmentsListControllerProvider.notifier());
+  kinds.clear();
 
   keysManager()->updateModuleKeys(
       {.apiKey = kApiKey, .userId = kUserId, .startingPage = std::string("assessments")});
@@ -61,10 +63,9 @@ TEST_F(ControllersTest, AUserIdChangeReplacesTheListController) {
       << "another key's change keeps the controller";
 
   keysManager()->updateModuleKeys({.apiKey = kApiKey, .userId = "second-user"});
-  runner_.runUntilIdle();
+  runUntil([&] { return kinds.size() == 2; });
   EXPECT_NE(container().read(assessmentsListControllerProvider.notifier()), first);
-  EXPECT_TRUE(list->read().isLoading());
-  runUntil([&] { return !list->read().isLoading(); });
+  EXPECT_EQ(kinds, (std::vector<std::string>{"loading", "data"}));
   EXPECT_EQ(doneIds(list->read()), std::set<std::int64_t>{2});
 }
 
@@ -96,13 +97,13 @@ TEST_F(ControllersTest, CategoriesFetchOnceAndAgainOnlyForANewUser) {
   EXPECT_EQ(segments->read().requireValue().size(), 4u);
   segments.reset();
   runner_.runUntilIdle();
-  auto again = container().listen(prescriptionCategoriesControllerProvider, [](auto, auto&) {});
+  kinds.clear();
+  auto again = record(prescriptionCategoriesControllerProvider, &kinds);
   EXPECT_FALSE(again->read().isLoading()) << "not auto-disposed: no second request";
 
   keysManager()->updateModuleKeys({.apiKey = kApiKey, .userId = "second-user"});
-  runner_.runUntilIdle();
-  EXPECT_TRUE(again->read().isLoading());
-  runUntil([&] { return !again->read().isLoading(); });
+  runUntil([&] { return kinds.size() == 2; });
+  EXPECT_EQ(kinds, (std::vector<std::string>{"loading", "data"}));
   EXPECT_EQ(again->read().requireValue().size(), 1u);
 }
 
@@ -123,8 +124,10 @@ class ConfirmControllerTest : public ControllersTest {
 TEST_F(ConfirmControllerTest, OneSidedAnswerIsSubmittedAndTheListFetchedAgain) {
   Assessment one = assessment(1);
   ASSERT_FALSE(one.isBilateral());
-  auto list = container().listen(assessmentsListControllerProvider, [](auto, auto&) {});
+  std::vector<std::string> listKinds;
+  auto list = record(assessmentsListControllerProvider, &listKinds);
   runUntil([&] { return !list->read().isLoading(); });
+  listKinds.clear();
   std::size_t before = storedAnswers(kUserId);
 
   auto state = container().listen(assessmentConfirmControllerProvider(one), [](auto, auto&) {});
@@ -140,8 +143,8 @@ TEST_F(ConfirmControllerTest, OneSidedAnswerIsSubmittedAndTheListFetchedAgain) {
   EXPECT_EQ(state->read().value(), AssessmentConfirmState::Value::data(SubmissionData(true)));
   EXPECT_FALSE(state->read().currentAvailableAssessmentValue());
   EXPECT_FALSE(state->read().leftAvailableAssessmentValue());
-  EXPECT_TRUE(list->read().isLoading()) << "the list fetches again";
-  runUntil([&] { return !list->read().isLoading(); });
+  runUntil([&] { return listKinds.size() == 2; });
+  EXPECT_EQ(listKinds, (std::vector<std::string>{"loading", "data"})) << "the list fetches again";
   EXPECT_EQ(storedAnswers(kUserId), before + 1);
 }
 

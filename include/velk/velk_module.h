@@ -149,6 +149,11 @@ typedef struct velk_pointer_event {
 VELK_EXPORT velk_status velk_engine_send_pointer_event(velk_engine* engine,
                                                        const velk_pointer_event* event);
 
+/* The system's back gesture or button: the module's top route goes when there is one below it.
+ * *out_handled becomes 1 when a route was popped, 0 when the module is on its first route (the
+ * host may then close the module). */
+VELK_EXPORT velk_status velk_engine_pop_route(velk_engine* engine, int* out_handled);
+
 /* Frames ----------------------------------------------------------------------------------- */
 
 /* *out_needed becomes 1 when the module asked for a frame since the last one, else 0. */

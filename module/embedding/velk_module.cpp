@@ -26,6 +26,7 @@
 #include "ui/painting/fonts.h"
 #include "ui/rendering/render_box.h"
 #include "ui/widgets/basic.h"
+#include "ui/widgets/navigator.h"
 #include "ui/widgets/text.h"
 
 namespace {
@@ -468,6 +469,33 @@ velk_status velk_engine_send_pointer_event(velk_engine* engine, const velk_point
         return VELK_OK;
     }
     return fail(engine, VELK_ERROR_INVALID_ARGUMENT, "unknown pointer phase");
+  });
+}
+
+velk_status velk_engine_pop_route(velk_engine* engine, int* outHandled) {
+  if (outHandled == nullptr) return VELK_ERROR_INVALID_ARGUMENT;
+  return guarded(engine, [&] {
+    *outHandled = 0;
+    ui::Element* root = engine->engine->rootElement();
+    ui::NavigatorState* navigator = nullptr;
+    bool stop = false;
+    if (root != nullptr) {
+      visitOnstage(
+          *root,
+          [&navigator](ui::Element& e) {
+            auto* stateful = dynamic_cast<ui::StatefulElement*>(&e);
+            if (stateful == nullptr) return false;
+            navigator = dynamic_cast<ui::NavigatorState*>(&stateful->state());
+            return navigator != nullptr;
+          },
+          &stop);
+    }
+    // The outermost navigator is the module's; its first route never goes.
+    if (navigator != nullptr && navigator->canPop()) {
+      navigator->pop();
+      *outHandled = 1;
+    }
+    return VELK_OK;
   });
 }
 

@@ -20,9 +20,15 @@ thread_local Engine* tCurrentEngine = nullptr;
 Engine::Engine(Clock& clock, ViewportMetrics metrics)
     : clock_(clock), runner_(clock), metrics_(metrics) {
   if (tCurrentEngine == nullptr) tCurrentEngine = this;
-  pipelineOwner_ = std::make_unique<PipelineOwner>([this] { scheduleFrame(); });
+  // Work that turns dirty while a frame runs its callbacks, builds, lays out or paints is done by
+  // that same frame; only what happens outside those phases asks for another.
+  pipelineOwner_ = std::make_unique<PipelineOwner>([this] {
+    if (!inFramePipeline_) scheduleFrame();
+  });
   buildOwner_ = std::make_unique<BuildOwner>();
-  buildOwner_->setOnBuildScheduled([this] { scheduleFrame(); });
+  buildOwner_->setOnBuildScheduled([this] {
+    if (!inFramePipeline_) scheduleFrame();
+  });
   buildOwner_->setErrorHandler([this](const ErrorDetails& details) { reportError(details); });
   buildOwner_->setFrameScheduler(this, this);
   gestures_ = std::make_unique<GestureBinding>(&runner_);
@@ -146,6 +152,7 @@ void Engine::drawFrame(TimePoint frameTime) {
   ++frameCount_;
 
   // 1. Animation frame callbacks; those scheduled meanwhile wait for the next frame.
+  inFramePipeline_ = true;
   auto callbacks = std::move(frameCallbacks_);
   frameCallbacks_.clear();
   for (auto& [id, callback] : callbacks) {
@@ -169,6 +176,8 @@ void Engine::drawFrame(TimePoint frameTime) {
     // 4. Raster the frame's layer tree into pixels.
     raster();
   }
+
+  inFramePipeline_ = false;
 
   // 5. Post-frame callbacks.
   auto post = std::move(postFrameCallbacks_);

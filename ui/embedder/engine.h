@@ -165,6 +165,7 @@ class Engine final : public FrameScheduler {
 
   bool frameScheduled_ = false;
   bool inFrame_ = false;
+  bool inFramePipeline_ = false;  // from the frame callbacks to the raster
   int frameCount_ = 0;
   std::optional<TimePoint> frameTime_;
   std::function<void()> onFrameScheduled_;

@@ -136,6 +136,36 @@ TEST(ScrollViewTest, HorizontalListAndScrollUntilVisible) {
   EXPECT_TRUE(tester.any(find::text("cell 30")));
 }
 
+TEST(ScrollViewTest, NestedListsEachTakeTheirOwnAxis) {
+  WidgetTester tester;
+  auto outer = ScrollController::make();
+  auto inner = ScrollController::make();
+  tester.pumpWidget(make<ListView>({
+      .controller = outer,
+      .physics = ClampingScrollPhysics::make(),
+      .children = {make<SizedBox>({.height = 200,
+                                   .child = make<ListView>({
+                                       .scrollDirection = Axis::horizontal,
+                                       .controller = inner,
+                                       .physics = ClampingScrollPhysics::make(),
+                                       .itemBuilder = [](BuildContext&, int i) -> WidgetPtr {
+                                         return make<SizedBox>(
+                                             {.width = 150,
+                                              .child = Text::plain("cell " + std::to_string(i))});
+                                       },
+                                       .itemCount = 20,
+                                   })}),
+                   make<SizedBox>({.height = 2000})},
+  }));
+  tester.drag(find::text("cell 1"), {-200, 0});
+  tester.pumpAndSettle();
+  EXPECT_GT(inner->offset(), 100);
+  EXPECT_EQ(outer->offset(), 0);
+  tester.drag(find::text("cell 1"), {0, -200});
+  tester.pumpAndSettle();
+  EXPECT_GT(outer->offset(), 100);
+}
+
 TEST(ScrollViewTest, SliversStackInACustomScrollView) {
   WidgetTester tester;
   tester.pumpWidget(make<CustomScrollView>(

@@ -110,6 +110,8 @@ class Future {
   static Future failed(std::exception_ptr error);
 
   bool valid() const { return state_ != nullptr; }
+  // True when both are copies of one future (or both empty).
+  bool sameAs(const Future& other) const { return state_ == other.state_; }
   bool isCompleted() const { return state_ && state_->done; }
   bool hasError() const { return isCompleted() && state_->error != nullptr; }
   std::exception_ptr error() const { return isCompleted() ? state_->error : nullptr; }

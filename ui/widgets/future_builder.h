@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -67,13 +66,7 @@ class FutureBuilderState : public State<FutureBuilder<T>> {
   }
 
  private:
-  static bool sameFuture(const Future<T>& a, const Future<T>& b) {
-    // Copies of one future share one state; a Future is just that shared pointer, so equal bytes
-    // mean the same future. (Future has no identity comparison of its own.)
-    static_assert(sizeof(Future<T>) == sizeof(std::shared_ptr<int>));
-    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b),
-                       sizeof(Future<T>)) == 0;
-  }
+  static bool sameFuture(const Future<T>& a, const Future<T>& b) { return a.sameAs(b); }
   void subscribe() {
     const auto& future = this->widget().args().future;
     if (!future) return;

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 
 #include "ui/painting/display_list.h"
@@ -276,8 +277,10 @@ void Engine::setMessageHandler(const std::string& channel, MessageHandler handle
 }
 
 void Engine::deliverBuffered(const std::string& channel) {
+  // One message per microtask: a handler's own follow-up work (queued while it runs) comes
+  // before the next buffered message.
   std::weak_ptr<bool> alive = alive_;
-  runner_.post([this, alive, channel] {
+  runner_.scheduleMicrotask([this, alive, channel] {
     if (alive.expired()) return;
     auto queue = buffered_.find(channel);
     auto handler = handlers_.find(channel);
@@ -286,9 +289,37 @@ void Engine::deliverBuffered(const std::string& channel) {
     queue->second.pop_front();
     if (queue->second.empty()) buffered_.erase(queue);
     MessageHandler h = handler->second;
-    h(std::move(next.message), next.reply ? next.reply : Reply([](Bytes) {}));
+    try {
+      h(std::move(next.message), next.reply ? next.reply : Reply([](Bytes) {}));
+    } catch (...) {
+      reportError({std::current_exception(), "services library",
+                   "handling a platform message on " + channel});
+    }
     if (buffered_.count(channel) && handlers_.count(channel)) deliverBuffered(channel);
   });
+}
+
+void Engine::setChannelBufferSize(const std::string& channel, std::size_t capacity) {
+  bufferCapacity_[channel] = capacity;
+  trimBuffer(channel);
+}
+
+void Engine::trimBuffer(const std::string& channel) {
+  auto queue = buffered_.find(channel);
+  if (queue == buffered_.end()) return;
+  auto limit = bufferCapacity_.find(channel);
+  std::size_t capacity = limit == bufferCapacity_.end() ? kDefaultChannelBufferSize : limit->second;
+  // The oldest messages go first; their senders get the empty ("no handler") reply.
+  while (queue->second.size() > capacity) {
+    Pending dropped = std::move(queue->second.front());
+    queue->second.pop_front();
+    std::fprintf(stderr,
+                 "A message on channel %s was dropped before the module could handle it: the "
+                 "channel's buffer holds %zu message(s).\n",
+                 channel.c_str(), capacity);
+    if (dropped.reply) dropped.reply({});
+  }
+  if (queue->second.empty()) buffered_.erase(queue);
 }
 
 void Engine::handlePlatformMessage(const std::string& channel, Bytes message, Reply reply) {
@@ -300,7 +331,11 @@ void Engine::handlePlatformMessage(const std::string& channel, Bytes message, Re
     if (handler == handlers_.end() || buffered_.count(channel)) {
       // No handler yet (or earlier messages still waiting): keep it, in order.
       buffered_[channel].push_back(std::move(*boxed));
-      if (handler != handlers_.end()) deliverBuffered(channel);
+      if (handler != handlers_.end()) {
+        deliverBuffered(channel);
+      } else {
+        trimBuffer(channel);
+      }
       return;
     }
     MessageHandler h = handler->second;

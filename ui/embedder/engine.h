@@ -125,11 +125,16 @@ class Engine final : public FrameScheduler {
   // Where messages to the host go (set by the embedding).
   void setHostMessageSink(HostMessageSink sink) { hostSink_ = std::move(sink); }
   // Installs the module's handler for `channel`; null removes it. Messages that arrived while no
-  // handler was installed are handed to the new one, in order, one per task.
+  // handler was installed are handed to the new one, in order, one per microtask. Each channel
+  // keeps at most its buffer size of them (1 unless set): on overflow the oldest is dropped and
+  // its sender gets the empty reply.
   void setMessageHandler(const std::string& channel, MessageHandler handler);
   // The host delivers `message` on `channel`; it reaches the handler as a task of its own.
   void handlePlatformMessage(const std::string& channel, Bytes message, Reply reply);
   std::size_t bufferedMessageCount(const std::string& channel) const;
+  static constexpr std::size_t kDefaultChannelBufferSize = 1;
+  // How many messages `channel` keeps while it has no handler.
+  void setChannelBufferSize(const std::string& channel, std::size_t capacity);
 
   // System calls to the host --------------------------------------------------------------------
   // The module asks the host to close it (the platform's SystemNavigator.pop).
@@ -154,6 +159,7 @@ class Engine final : public FrameScheduler {
   void rebuildRoot();
   void raster();
   void deliverBuffered(const std::string& channel);
+  void trimBuffer(const std::string& channel);
 
   Clock& clock_;
   TaskRunner runner_;
@@ -184,6 +190,7 @@ class Engine final : public FrameScheduler {
     Reply reply;
   };
   std::map<std::string, std::deque<Pending>> buffered_;
+  std::map<std::string, std::size_t> bufferCapacity_;
 
   std::function<void()> onSystemNavigatorPop_;
   std::function<void(StatusBarStyle)> onStatusBarStyle_;

@@ -19,6 +19,7 @@ std::string text(const Engine::Bytes& b) { return {b.begin(), b.end()}; }
 TEST(EngineTest, MessagesWaitForTheirHandlerAndArriveInOrder) {
   FakeClock clock;
   Engine engine(clock);
+  engine.setChannelBufferSize("chan", 2);
   std::vector<std::string> replies;
   for (const char* m : {"one", "two"}) {
     engine.handlePlatformMessage("chan", bytes(m),
@@ -36,6 +37,29 @@ TEST(EngineTest, MessagesWaitForTheirHandlerAndArriveInOrder) {
   EXPECT_EQ(seen, (std::vector<std::string>{"one", "two", "three"}));
   EXPECT_EQ(replies, (std::vector<std::string>{"re:one", "re:two"}));
   EXPECT_EQ(engine.bufferedMessageCount("chan"), 0u);
+}
+
+TEST(EngineTest, AFullChannelBufferDropsItsOldestMessageWithTheEmptyReply) {
+  FakeClock clock;
+  Engine engine(clock);
+  std::vector<std::string> replies;
+  for (const char* m : {"one", "two"}) {
+    engine.handlePlatformMessage("chan", bytes(m), [&replies, m](Engine::Bytes r) {
+      replies.push_back(std::string(m) + ":" + text(r));
+    });
+  }
+  engine.runner().runUntilIdle();
+  EXPECT_EQ(replies, std::vector<std::string>{"one:"}) << "one message fits by default";
+  std::vector<std::string> seen;
+  engine.setMessageHandler("chan", [&](Engine::Bytes m, Engine::Reply reply) {
+    seen.push_back(text(m));
+    // The handler's own follow-up runs before the next buffered message is handed over.
+    engine.runner().scheduleMicrotask([&seen] { seen.push_back("follow-up"); });
+    reply(bytes("ok"));
+  });
+  engine.runner().runUntilIdle();
+  EXPECT_EQ(seen, (std::vector<std::string>{"two", "follow-up"}));
+  EXPECT_EQ(replies, (std::vector<std::string>{"one:", "two:ok"}));
 }
 
 TEST(EngineTest, MessagesToTheHostGetTheirReplyOnTheUiThread) {

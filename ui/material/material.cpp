@@ -6,6 +6,7 @@
 #include "ui/material/theme.h"
 #include "ui/painting/display_list.h"
 #include "ui/rendering/painting_context.h"
+#include "ui/widgets/basic.h"
 #include "ui/widgets/text.h"
 
 namespace ui {
@@ -38,7 +39,9 @@ WidgetPtr Material::build(BuildContext& context) const {
     contents = make<DefaultTextStyle>(
         {.style = args_.textStyle.value_or(theme.textTheme.bodyMedium), .child = contents});
   }
-  if (args_.type == MaterialType::transparency && !args_.shape) return contents;
+  if (args_.type == MaterialType::transparency && !args_.shape) {
+    return contents ? contents : SizedBox::shrink();
+  }
 
   std::optional<Color> color = args_.color;
   if (!color) {

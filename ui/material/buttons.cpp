@@ -4,8 +4,10 @@
 #include "ui/material/material.h"
 #include "ui/material/theme.h"
 #include "ui/rendering/box_constraints.h"
+#include "ui/rendering/shifted_box.h"
 #include "ui/widgets/basic.h"
 #include "ui/widgets/icon.h"
+#include "ui/widgets/render_object_widget.h"
 
 namespace ui {
 namespace {
@@ -91,6 +93,30 @@ ButtonStyle commonDefaults(const ThemeData& theme) {
   };
 }
 
+// Centres a button in its 48-pixel tap target and sends presses that land in the padding around
+// it to the button's centre, so the whole target answers.
+class RenderInputPadding : public RenderPositionedBox {
+ public:
+  RenderInputPadding() : RenderPositionedBox(Alignment::center(), 1.0, 1.0) {}
+
+ protected:
+  bool hitTestChildren(HitTestResult& result, Offset position) override {
+    if (RenderPositionedBox::hitTestChildren(result, position)) return true;
+    if (child() == nullptr || !size().contains(position)) return false;
+    Offset center = childOffset(child()) + child()->size().center();
+    return RenderPositionedBox::hitTestChildren(result, center);
+  }
+};
+
+class InputPadding : public SingleChildRenderObjectWidget {
+ public:
+  explicit InputPadding(WidgetPtr child)
+      : SingleChildRenderObjectWidget(nullptr, std::move(child)) {}
+  std::unique_ptr<RenderObject> createRenderObject(BuildContext&) const override {
+    return std::make_unique<RenderInputPadding>();
+  }
+};
+
 class ButtonStyleButtonState : public State<ButtonStyleButton> {
  public:
   WidgetPtr build(BuildContext& context) override {
@@ -161,7 +187,7 @@ class ButtonStyleButtonState : public State<ButtonStyleButton> {
       result = make<ConstrainedBox>({
           .constraints = BoxConstraints{kMinInteractiveDimension, kInfinity,
                                         kMinInteractiveDimension, kInfinity},
-          .child = make<Align>({.widthFactor = 1.0, .heightFactor = 1.0, .child = result}),
+          .child = std::make_shared<const InputPadding>(result),
       });
     }
     return result;

@@ -156,6 +156,16 @@ TEST(ButtonsTest, DefaultButtonIsAtLeast64By36InsideA48HighTapTarget) {
                                                              })})}));
   EXPECT_EQ(tester.getSize(find::bySubtype<ButtonStyleButton>()), (Size{64, 48}));
   EXPECT_EQ(tester.getSize(find::byType<Material>().last()), (Size{64, 36}));
+  // A press in the tap target's padding, above the button itself, still presses it.
+  int presses = 0;
+  tester.pumpWidget(make<MaterialApp>({.home = make<Center>({.child = make<TextButton>({
+                                                                 .onPressed = [&] { ++presses; },
+                                                                 .child = Text::plain("Go"),
+                                                             })})}));
+  Rect target = tester.getRect(find::bySubtype<ButtonStyleButton>());
+  tester.tapAt({target.center().dx, target.top + 2});
+  tester.pumpAndSettle();
+  EXPECT_EQ(presses, 1);
 }
 
 TEST(InkWellTest, TapCallsBackAndShowsInkWhilePressed) {

@@ -95,7 +95,7 @@ class SliverAppBarDelegate : public SliverPersistentHeaderDelegate {
                 .title = args_.title,
                 .actions = args_.actions,
                 .flexibleSpace = args_.flexibleSpace,
-                .elevation = scrolledUnder ? elevation.value_or(4) : 0.0,
+                .elevation = scrolledUnder ? elevation : std::optional<double>(0.0),
                 .shadowColor = args_.shadowColor,
                 .shape = args_.shape,
                 .backgroundColor = args_.backgroundColor,

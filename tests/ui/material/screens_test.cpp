@@ -88,62 +88,54 @@ WidgetPtr cardItem(BuildContext& context, int i) {
   });
 }
 
-WidgetPtr listScreen(ScrollControllerPtr controller) {
-  return make<Scaffold>(
-      {
-          .body =
-              make<CustomScrollView>(
-                  {
-                      .controller = controller,
-                      .slivers =
-                          {
-                              make<SliverAppBar>(
-                                  {
-                                      .flexibleSpace =
-                                          make<FlexibleSpaceBar>(
-                                              {
-                                                  .title = Text::plain("ASSESSMENTS", TextStyle{.color =
-                                                                                                    Colors::white,
-                                                                                                .fontSize = 34,
-                                                                                                .fontWeight = FontWeight::w900,
-                                                                                                .fontFamily =
-                                                                                                    "Montserrat"}),
-                                                  .background =
-                                                      make<Center>({.child =
-                                                                        make<Padding>({
-                                                                            .padding =
-                                                                                EdgeInsets::only(0, 130),
-                                                                            .child = Text::plain(
-                                                                                "3/8 updated", TextStyle{.color = Colors::white, .fontSize = 18}),
-                                                                        })}),
-                                                  .centerTitle = true,
-                                                  .titlePadding = EdgeInsets::symmetric(0, 80),
-                                                  .expandedTitleScale = 1.0,
-                                              }),
-                                      .elevation = 6,
-                                      .forceElevated = true,
-                                      .backgroundColor = Color(0xFF3E66B9),
-                                      .centerTitle = true,
-                                      .expandedHeight = 200,
-                                      .pinned = true,
-                                      .shape =
-                                          std::make_shared<RoundedRectangleBorder>(BorderSide::
-                                                                                       none(),
-                                                                                   BorderRadius::only({}, {}, Radius::circular(10), Radius::circular(10))),
-                                  }),
-                              make<
-                                  SliverPadding>({.padding = EdgeInsets::only(0, 8),
-                                                  .sliver = make<SliverList>({.delegate =
-                                                                                  SliverChildBuilderDelegate::
-                                                                                      make(cardItem, 12)})}),
-                          },
-                  }),
-          .bottomNavigationBar = make<Container>({
-              .color = Colors::white,
-              .height = 60,
-              .child = make<Center>({.child = Text::plain("Powered by")}),
-          }),
-      });
+// The list screens' header: a big title while expanded, a small one in the toolbar once collapsed.
+WidgetPtr header(bool collapsed) {
+  TextStyle titleStyle{.color = Colors::white,
+                       .fontSize = collapsed ? 14.0 : 34.0,
+                       .fontWeight = collapsed ? FontWeight::w500 : FontWeight::w900,
+                       .fontFamily = "Montserrat"};
+  WidgetPtr subtitle = make<Center>(
+      {.child = make<Padding>({
+           .padding = EdgeInsets::only(0, 130),
+           .child = Text::plain("3/8 updated", TextStyle{.color = Colors::white, .fontSize = 18}),
+       })});
+  ShapeBorderPtr shape;
+  if (!collapsed) {
+    shape = std::make_shared<RoundedRectangleBorder>(
+        BorderSide::none(), BorderRadius::only({}, {}, Radius::circular(10), Radius::circular(10)));
+  }
+  return make<SliverAppBar>({
+      .flexibleSpace = make<FlexibleSpaceBar>({
+          .title = Text::plain("ASSESSMENTS", titleStyle),
+          .background = subtitle,
+          .centerTitle = true,
+          .titlePadding = EdgeInsets::symmetric(0, collapsed ? 16 : 80),
+          .expandedTitleScale = 1.0,
+      }),
+      .elevation = 6,
+      .forceElevated = true,
+      .backgroundColor = Color(0xFF3E66B9),
+      .centerTitle = true,
+      .expandedHeight = 200,
+      .pinned = true,
+      .shape = shape,
+  });
+}
+
+WidgetPtr listScreen(ScrollControllerPtr controller, bool collapsed = false) {
+  WidgetPtr cards = make<SliverPadding>({
+      .padding = EdgeInsets::only(0, 8),
+      .sliver = make<SliverList>({.delegate = SliverChildBuilderDelegate::make(cardItem, 12)}),
+  });
+  return make<Scaffold>({
+      .body =
+          make<CustomScrollView>({.controller = controller, .slivers = {header(collapsed), cards}}),
+      .bottomNavigationBar = make<Container>({
+          .color = Colors::white,
+          .height = 60,
+          .child = make<Center>({.child = Text::plain("Powered by")}),
+      }),
+  });
 }
 
 TEST(MaterialScreensTest, PinnedHeaderOverCardsAndADialog) {
@@ -156,8 +148,11 @@ TEST(MaterialScreensTest, PinnedHeaderOverCardsAndADialog) {
   EXPECT_EQ(surface->pixel(2 * 195, 2 * 240), Color(0xFF3E66B9));
 
   controller->jumpTo(300);
-  tester.pump();
+  tester.pumpWidget(
+      make<MaterialApp>({.theme = brandTheme(), .home = listScreen(controller, true)}));
   tester.renderToPng(pngPath("material_list_collapsed"));
+  // The small title sits in the toolbar, under the status bar.
+  EXPECT_NEAR(tester.getCenter(find::text("ASSESSMENTS")).dy, 47 + 28, 4);
   EXPECT_EQ(tester.getSize(find::byType<AppBar>()), (Size{390, 103}));
 
   Navigator::push(

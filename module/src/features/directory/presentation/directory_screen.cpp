@@ -1,0 +1,217 @@
+#include "module/src/features/directory/presentation/directory_screen.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "module/src/common_widgets/close_sdk_button.h"
+#include "module/src/common_widgets/powered_by_bottom.h"
+#include "module/src/constants/styles.h"
+#include "platform/media/image_codec.h"
+#include "platform/media/media_error.h"
+#include "platform/paths/asset_paths.h"
+#include "platform/widgets/svg_picture_widget.h"
+#include "ui/material/app_bar.h"
+#include "ui/material/ink_well.h"
+#include "ui/material/page.h"
+#include "ui/material/scaffold.h"
+#include "ui/material/theme.h"
+#include "ui/widgets/basic.h"
+#include "ui/widgets/container.h"
+#include "ui/widgets/image.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/scroll_view.h"
+#include "ui/widgets/text.h"
+
+namespace velk {
+
+namespace {
+
+// A PNG or JPEG picture from the assets folder, decoded when first shown.
+class AssetImage final : public ui::ImageProvider {
+ public:
+  explicit AssetImage(std::string name) : name_(std::move(name)) {}
+  ui::Future<ui::ImagePtr> resolve() const override {
+    try {
+      std::ifstream in(platform::resolveAsset(name_), std::ios::binary);
+      if (!in) throw platform::MediaError("asset not found: " + name_);
+      std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+      return ui::Future<ui::ImagePtr>::ready(platform::decodeImage(bytes));
+    } catch (...) {
+      return ui::Future<ui::ImagePtr>::failed(std::current_exception());
+    }
+  }
+  bool equals(const ImageProvider& other) const override {
+    auto* asset = dynamic_cast<const AssetImage*>(&other);
+    return asset != nullptr && asset->name_ == name_;
+  }
+
+ private:
+  std::string name_;
+};
+
+// What one card of the menu shows and opens.
+struct Feature {
+  const char* routeName;
+  const char* imageAsset;
+  ui::Color colour;
+  const char* screenName;
+};
+
+// TEMPORARY: the feature screens the cards open are not in the tree yet; each card opens a
+// clearly named stand-in until its screen lands.
+class NotYetBuiltFeature : public ui::StatelessWidget {
+ public:
+  explicit NotYetBuiltFeature(std::string name) : name_(std::move(name)) {}
+  ui::WidgetPtr build(ui::BuildContext&) const override {
+    return ui::make<ui::Scaffold>({
+        .appBar = ui::make<ui::AppBar>({.title = ui::Text::plain(name_)}),
+        .body = ui::make<ui::Center>({.child = ui::Text::plain(name_ + " (not built yet)")}),
+    });
+  }
+  std::string typeName() const override { return "NotYetBuiltFeature"; }
+
+ private:
+  std::string name_;
+};
+
+const ui::WidgetPtr& featureScreen(const Feature& feature) {
+  static const ui::WidgetPtr assessments =
+      std::make_shared<const NotYetBuiltFeature>("AssessmentsListScreen");
+  static const ui::WidgetPtr prescriptions =
+      std::make_shared<const NotYetBuiltFeature>("PrescriptionCategoriesScreen");
+  return std::string(feature.routeName) == "assessments" ? assessments : prescriptions;
+}
+
+ui::WidgetPtr featureCard(ui::BuildContext& context, const Feature& feature) {
+  ui::BuildContext* tapped = &context;
+  Feature f = feature;
+  return ui::make<ui::InkWell>(
+      {
+          // Named after the route it opens, so that a test driver can find the card.
+          .key = ui::ValueKey<std::string>::make(f.routeName),
+          // Opens the feature above the menu; the result of the push is not used.
+          .onTap =
+              [tapped, f] {
+                ui::Navigator::push(
+                    *tapped, ui::MaterialPageRoute::make({
+                                 .builder = [f](ui::BuildContext&) { return featureScreen(f); },
+                                 .settings = {.name = f.routeName},
+                                 .maintainState = true,
+                                 .fullscreenDialog = false,
+                             }));
+              },
+          .highlightColor = f.colour,
+          .customBorder = std::make_shared<const ui::RoundedRectangleBorder>(
+              ui::BorderSide::none(), kSmallBorderRadiusCircular),
+          .child =
+              ui::make<ui::Padding>(
+                  {
+                      .padding = ui::EdgeInsets::all(2),
+                      .child =
+                          ui::make<ui::Container>(
+                              {
+                                  .decoration =
+                                      ui::BoxDecoration{
+                                          .color = kWhiteColor,
+                                          .borderRadius = kSmallBorderRadiusCircular,
+                                          .boxShadow = {ui::BoxShadow{.color = kShadowColor,
+                                                                      .offset = {0, 5},
+                                                                      .blurRadius = 10,
+                                                                      .spreadRadius = 0}},
+                                      },
+                                  .width = 260,
+                                  .height = 220,
+                                  .child = ui::make<ui::ClipRRect>({
+                                      .borderRadius = kSmallBorderRadiusCircular,
+                                      .clipBehavior = ui::Clip::antiAlias,
+                                      .child = ui::make<ui::ImageView>({
+                                          .image = std::make_shared<const AssetImage>(f.imageAsset),
+                                          .width = 200,
+                                          .height = 200,
+                                      }),
+                                  }),
+                              }),
+                  }),
+      });
+}
+
+class DirectoryScreenState : public ui::State<DirectoryScreen> {
+ public:
+  ui::WidgetPtr build(ui::BuildContext& context) override;
+
+ private:
+  std::string logoPath = "assets/velk_logo_white.svg";
+};
+
+ui::WidgetPtr DirectoryScreenState::build(ui::BuildContext& context) {
+  const ui::ThemeData& theme = ui::Theme::of(context);
+  static const Feature kAssessments{"assessments", "assets/assessments_thumbnail.png",
+                                    kDefaultPrimaryColor, "AssessmentsListScreen"};
+  static const Feature kPrescriptions{"prescriptions", "assets/prescriptions_thumbnail.png",
+                                      kPrescriptionsAccentColor, "PrescriptionCategoriesScreen"};
+  auto heading = [&theme](const char* text, ui::Color colour) {
+    ui::TextStyle changes;
+    changes.color = colour;
+    changes.fontWeight = ui::FontWeight::w700;
+    return ui::Text::plain(text, theme.textTheme.headlineLarge.copyWith(changes));
+  };
+  ui::WidgetPtr gradient =
+      ui::make<ui::Container>(
+          {
+              .decoration =
+                  ui::BoxDecoration{
+                      .gradient =
+                          ui::LinearGradient{
+                              .begin = ui::Alignment::topCenter(),
+                              .end = ui::Alignment::bottomCenter(),
+                              .colors = {kDarkNavyColor, kDefaultPrimaryColor},
+                          },
+                  },
+          });
+  return ui::make<ui::Scaffold>({
+      // 2. The branded bar: the white logo on the navy-to-blue gradient, the close button.
+      .appBar = ui::make<ui::AppBar>({
+          .title = platform::SvgPictureWidget::asset(logoPath, std::nullopt, 16),
+          .actions = {CloseSdkButton::constant()},
+          .flexibleSpace = gradient,
+      }),
+      // 3. The two features, one under the other.
+      .body = ui::make<ui::SingleChildScrollView>({
+          .child = ui::make<ui::Center>({
+              .child = ui::make<ui::Column>({
+                  .children =
+                      {
+                          ui::make<ui::SizedBox>({.height = 32}),
+                          ui::Text::plain("Test your moves", theme.textTheme.bodyMedium),
+                          heading("Assessments", kDefaultPrimaryColor),
+                          ui::make<ui::SizedBox>({.height = 8}),
+                          featureCard(context, kAssessments),
+                          ui::make<ui::SizedBox>({.height = 40}),
+                          ui::Text::plain("Improve your moves", theme.textTheme.bodyMedium),
+                          heading("Prescriptions", kPrescriptionsAccentColor),
+                          ui::make<ui::SizedBox>({.height = 8}),
+                          featureCard(context, kPrescriptions),
+                      },
+              }),
+          }),
+      }),
+      // 4. The footer without a shadow.
+      .bottomNavigationBar = ui::make<PoweredByBottom>({.showShadow = false}),
+      .backgroundColor = theme.scaffoldBackgroundColor,
+  });
+}
+
+}  // namespace
+
+const ui::WidgetPtr& DirectoryScreen::constant() {
+  static const ui::WidgetPtr instance = std::make_shared<const DirectoryScreen>();
+  return instance;
+}
+
+std::unique_ptr<ui::StateBase> DirectoryScreen::createState() const {
+  return std::make_unique<DirectoryScreenState>();
+}
+
+}  // namespace velk

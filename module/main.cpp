@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "module/embedding/system_chrome.h"
+#include "module/src/common_widgets/video_player/video_player_service.h"
 #include "module/src/constants/styles.h"
+#include "module/src/features/directory/presentation/directory_screen.h"
 #include "module/src/persistence/hive_data_store.h"
 #include "module/src/persistence/module_keys_manager.h"
 #include "module/src/utils/exception.h"
@@ -16,6 +18,8 @@
 #include "platform/channels/engine_messenger.h"
 #include "platform/channels/method_channel.h"
 #include "platform/channels/platform_exception.h"
+#include "platform/paths/application_paths.h"
+#include "platform/widgets/media_scope.h"
 #include "ui/embedder/engine.h"
 #include "ui/material/buttons.h"
 #include "ui/material/material_app.h"
@@ -219,8 +223,16 @@ ui::Task<void> main() {
   // 4. The three overrides, in this order.
   std::vector<providers::Override> overrides;
   overrides.push_back(dataStoreProvider.overrideWithValue(dataStore));
-  // TODO(lead): videoPlayerRepositoryProvider with a CachedVideoPlayerService over the default
-  // file cache manager goes here, between the store and the keys, once the video service lands.
+  // The video service over the default file cache (the one network pictures use too).
+  std::shared_ptr<platform::MediaServices> media = platform::MediaServices::fallback();
+  std::shared_ptr<platform::FileCacheManager> fileCache =
+      media ? media->fileCachePtr()
+            : std::make_shared<platform::FileCacheManager>(platform::FileCacheOptions{
+                  .directory = platform::FileCacheManager::defaultDirectory(
+                      platform::applicationCacheDirectory())});
+  std::shared_ptr<VideoPlayerService> videoService =
+      std::make_shared<CachedVideoPlayerService>(fileCache);
+  overrides.push_back(videoPlayerRepositoryProvider.overrideWithValue(videoService));
   auto manager =
       std::make_shared<ModuleKeysManager>(initialModuleKeys(defaultApiBaseUrl()), dataStore);
   overrides.push_back(
@@ -291,7 +303,7 @@ ui::WidgetPtr getEntryPoint(const std::string& startingPage,
   // 4. TEMPORARY until PrescriptionCategoriesScreen lands.
   if (startingPage == "prescriptions") return notYetBuilt("PrescriptionCategoriesScreen");
   // 5. The module's own menu.
-  return notYetBuilt("DirectoryScreen");
+  return DirectoryScreen::constant();
 }
 
 }  // namespace velk

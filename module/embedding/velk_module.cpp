@@ -21,6 +21,8 @@
 #include "platform/box/box_store.h"
 #include "platform/channels/method_codec.h"
 #include "platform/paths/application_paths.h"
+#include "platform/paths/asset_paths.h"
+#include "platform/widgets/media_scope.h"
 #include "ui/async/clock.h"
 #include "ui/embedder/engine.h"
 #include "ui/painting/fonts.h"
@@ -297,9 +299,13 @@ velk_status velk_engine_create(const velk_engine_config* config, velk_engine** o
     platform::setApplicationDocumentsDirectory(config->documents_directory);
     platform::setApplicationCacheDirectory(config->cache_directory);
     ui::FontLibrary::setAssetsDirectory(config->assets_directory);
+    platform::setAssetsDirectory(config->assets_directory);
     made->engine = std::make_unique<ui::Engine>(
         made->clock, metricsOf(config->logical_width, config->logical_height,
                                config->device_pixel_ratio, config->safe_area));
+    // Network pictures load through the file cache in the host's cache folder.
+    platform::MediaServices::setFallback(
+        std::make_shared<platform::MediaServices>(made->engine->runner(), config->cache_directory));
     velk_engine* self = made.get();
     ui::Engine& engine = *made->engine;
     engine.setHostMessageSink(
@@ -338,6 +344,9 @@ void velk_engine_destroy(velk_engine* engine) {
     // Queued key-store writes finish while the runner they report to still exists.
     if (engine->started) platform::BoxStore::instance().close();
     engine->startUp.reset();
+    // The media services must go before the runner: widgets still holding them let go while the
+    // engine tears its tree down.
+    platform::MediaServices::setFallback(nullptr);
     engine->engine.reset();
   } catch (...) {
     // Nothing can be reported any more; the memory still goes.

@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "module/main.h"
+#include "module/src/common_widgets/close_sdk_button.h"
+#include "module/src/common_widgets/custom_slider.h"
+#include "module/src/common_widgets/custom_sliver_app_bar.h"
+#include "module/src/common_widgets/powered_by_bottom.h"
+#include "module/src/features/assessments/data/assessments_repository.h"
+#include "module/src/features/assessments/presentation/assessment_confirm_screen/assessment_confirm_screen.h"
+#include "module/src/features/assessments/presentation/assessment_preview_screen/assessment_preview_screen.h"
+#include "module/src/features/assessments/presentation/assessments_list/assessments_list_screen.h"
+#include "module/src/features/assessments/presentation/widgets/assessment_type_slider.h"
+#include "module/src/features/assessments/presentation/widgets/custom_expansion_panel.h"
+#include "module/src/features/assessments/presentation/widgets/loading_view.h"
+#include "module/src/persistence/module_keys_manager.h"
+#include "module/src/utils/exception.h"
+#include "providers/widgets/consumer.h"
+#include "ui/async/future.h"
+#include "ui/material/buttons.h"
+#include "ui/material/page.h"
+#include "ui/testing/widget_tester.h"
+#include "ui/widgets/basic.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/scroll_view.h"
+#include "ui/widgets/text.h"
+
+namespace velk {
+
+// Reaches the private key type of the expansion panel list.
+struct SaltedKeyAccess {
+  template <class S, class V>
+  using Key = CustomExpansionPanelList::SaltedKey<S, V>;
+};
+
+namespace {
+
+namespace find = ui::testing::find;
+using ui::testing::WidgetTester;
+
+AvailableAssessmentValue option(std::int64_t id, std::string description, std::string value) {
+  const DateTime at = DateTime::utc(2024, 1, 2);
+  return AvailableAssessmentValue({.id = id,
+                                   .description = std::move(description),
+                                   .assessmentId = 1,
+                                   .value = std::move(value),
+                                   .createdAt = at,
+                                   .updatedAt = at});
+}
+
+Assessment assessment(std::int64_t id, std::string type = "Multiple Choice",
+                      bool isBilateral = false) {
+  const DateTime at = DateTime::utc(2024, 1, 2);
+  return Assessment({
+      .id = id,
+      .partnerId = 7,
+      .label = "Squat " + std::to_string(id),
+      .assessmentType = std::move(type),
+      .cues = {"Stand tall.", "Sit back."},
+      .description = "How deep can you squat?",
+      .createdAt = at,
+      .updatedAt = at,
+      .availableAssessmentValues = {option(1, "Shallow", "1"), option(2, "Half", "2"),
+                                    option(3, "Deep", "3")},
+      .isBilateral = isBilateral,
+      .assessmentQuestion = "How far does your {side} knee bend?",
+  });
+}
+
+UserAssessmentValue answerTo(std::int64_t assessmentId) {
+  const DateTime at = DateTime::utc(2024, 1, 2);
+  return UserAssessmentValue({.id = assessmentId,
+                              .userId = "user",
+                              .assessmentId = assessmentId,
+                              .value = "2",
+                              .createdAt = at,
+                              .updatedAt = at});
+}
+
+// Answers at once from its fields, or waits for `gate` when it is set; records submissions.
+class FakeAssessmentsRepository : public IAssessmentsRepository {
+ public:
+  struct Submission {
+    std::int64_t assessmentId;
+    std::string left;
+    std::optional<std::string> right;
+  };
+
+  std::vector<Assessment> assessments;
+  std::vector<UserAssessmentValue> answers;
+  std::exception_ptr listError;
+  std::exception_ptr assessmentError;
+  std::exception_ptr submitError;
+  std::optional<ui::Future<void>> gate;
+  std::vector<Submission> submissions;
+  int assessmentRequests = 0;
+
+  ui::Task<std::vector<Assessment>> getAssessments() override {
+    if (gate) co_await *gate;
+    if (listError) std::rethrow_exception(listError);
+    co_return assessments;
+  }
+  ui::Task<Assessment> getAssessment(std::int64_t id) override {
+    ++assessmentRequests;
+    if (gate) co_await *gate;
+    if (assessmentError) std::rethrow_exception(assessmentError);
+    for (const auto& a : assessments) {
+      if (a.id() == id) co_return a;
+    }
+    throw Exception("no assessment " + std::to_string(id));
+  }
+  ui::Task<std::vector<UserAssessmentValue>> getUserAssessmentsValues(std::string) override {
+    co_return answers;
+  }
+  ui::Task<bool> submitAssessmentValue(std::string, std::int64_t assessmentId,
+                                       std::string leftValue, std::optional<std::string> rightValue,
+                                       bool) override {
+    if (submitError) std::rethrow_exception(submitError);
+    submissions.push_back({assessmentId, leftValue, rightValue});
+    answers.push_back(answerTo(assessmentId));
+    co_return true;
+  }
+};
+
+// The module's root (its theme and navigator) over a fake repository, with keys of the test's
+// own; screens are pushed on its navigator as the module would push them.
+class AssessmentsScreensTest : public ::testing::Test {
+ protected:
+  void pumpModule(const std::string& startingPage = "velkModuleMenu") {
+    auto keys =
+        std::make_shared<ModuleKeysManager>(initialModuleKeys("http://127.0.0.1:9"), nullptr);
+    keys->updateModuleKeys({.apiKey = "key", .userId = "user", .startingPage = startingPage});
+    std::shared_ptr<IAssessmentsRepository> repository = repo;
+    tester.pumpWidget(ui::make<providers::ProviderScope>({
+        .overrides = {moduleKeysManagerProvider.overrideWith(
+                          [keys](providers::Ref&) { return keys; }),
+                      assessmentRepositoryProvider.overrideWithValue(repository)},
+        .child = MyApp::constant(),
+    }));
+  }
+
+  ui::NavigatorState& navigator() {
+    return tester.state<ui::NavigatorState>(find::byType<ui::Navigator>());
+  }
+
+  void push(ui::WidgetPtr screen, std::string name = {}) {
+    navigator().push(ui::MaterialPageRoute::make({
+        .builder = [screen](ui::BuildContext&) { return screen; },
+        .settings = {.name = std::move(name)},
+    }));
+    settle();
+  }
+
+  // Enough frames for routes and fades to finish (a spinner never settles).
+  void settle() {
+    for (int i = 0; i < 10; ++i) tester.pump(ui::milliseconds(100));
+  }
+
+  // Whether the confirm screen's question reads `text`.
+  bool showsHeading(const std::string& text) {
+    return tester.any(find::byWidgetPredicate([text](const ui::Widget& w) {
+      const auto* rich = dynamic_cast<const ui::RichText*>(&w);
+      return rich && rich->text().toPlainText() == text;
+    }));
+  }
+
+  const CustomSliverAppBar& header() {
+    return tester.widget<CustomSliverAppBar>(find::byType<CustomSliverAppBar>());
+  }
+
+  std::shared_ptr<FakeAssessmentsRepository> repo = std::make_shared<FakeAssessmentsRepository>();
+  WidgetTester tester{WidgetTester::Options{.size = {390, 844}}};
+};
+
+TEST_F(AssessmentsScreensTest, ListCountsOnlyAnsweredAssessmentsAndMarksThem) {
+  // The service's own flag alone does not make a card done: only a stored answer does.
+  repo->assessments = {assessment(1), assessment(2).copyWith({.hasUserData = true}), assessment(3)};
+  repo->answers = {answerTo(3)};
+  pumpModule();
+  push(AssessmentsListScreen::constant(), "assessments");
+  EXPECT_EQ(header().args().subtitle, "1/3 updated");
+  EXPECT_EQ(header().args().title, "ASSESSMENTS");
+  EXPECT_EQ(tester.count(find::byType<AssessmentIconStatus>()), 1);
+  EXPECT_FALSE(tester.any(find::byType<CloseSdkButton>()));
+  tester.renderToPng("assessments_list.png");
+
+  // A card opens the preview of its assessment, which fetches it again.
+  tester.tap(find::text("Squat 2"));
+  settle();
+  EXPECT_EQ(repo->assessmentRequests, 1);
+  EXPECT_TRUE(tester.any(find::byType<AssessmentPreviewScreen>()));
+  EXPECT_TRUE(tester.any(find::text("Input score")));
+  EXPECT_TRUE(tester.any(find::text("Sit back.")));
+  tester.renderToPng("assessment_preview.png");
+}
+
+TEST_F(AssessmentsScreensTest, HeaderCollapsesOnlyPastOffset144) {
+  for (int id = 1; id <= 12; ++id) repo->assessments.push_back(assessment(id));
+  pumpModule("assessments");
+  push(AssessmentsListScreen::constant());
+  EXPECT_EQ(header().args().subtitle, "0/12 updated");
+  EXPECT_TRUE(header().args().showCloseButton);
+  struct Case {
+    double offset;
+    bool collapsed;
+  };
+  for (const Case& c :
+       {Case{0, false}, Case{144, false}, Case{144.5, true}, Case{300, true}, Case{100, false}}) {
+    SCOPED_TRACE(c.offset);
+    tester.state<ui::ScrollableState>(find::byType<ui::Scrollable>()).position().jumpTo(c.offset);
+    tester.pump();
+    EXPECT_EQ(header().args().isSliverAppBarExpanded, c.collapsed);
+    EXPECT_EQ(tester.widget<PoweredByBottom>(find::byType<PoweredByBottom>()).showShadow(),
+              c.collapsed);
+    if (c.offset == 300) tester.renderToPng("assessments_list_collapsed.png");
+  }
+}
+
+TEST_F(AssessmentsScreensTest, ListShowsOnlyTheLoadingOrErrorViewAboveTheFooter) {
+  ui::Promise<void> answer(tester.runner());
+  repo->gate = answer.future();
+  repo->listError = std::make_exception_ptr(Exception("Exception: Error getAssessments"));
+  pumpModule("assessments");
+  push(AssessmentsListScreen::constant());
+  EXPECT_TRUE(tester.any(find::byType<LoadingView>()));
+  EXPECT_FALSE(tester.any(find::byType<CustomSliverAppBar>()));
+  EXPECT_FALSE(tester.any(find::byType<CloseSdkButton>()));
+  EXPECT_TRUE(tester.any(find::byType<PoweredByBottom>()));
+  tester.renderToPng("assessments_list_loading.png");
+
+  answer.setValue();
+  settle();
+  EXPECT_FALSE(tester.any(find::byType<LoadingView>()));
+  EXPECT_TRUE(tester.any(find::text("Error Occured Exception: Exception: Error getAssessments")));
+  EXPECT_FALSE(tester.any(find::byType<CustomSliverAppBar>()));
+  EXPECT_FALSE(tester.widget<PoweredByBottom>(find::byType<PoweredByBottom>()).showShadow());
+}
+
+TEST_F(AssessmentsScreensTest, PreviewShowsTheErrorTextAloneAndKeepsItsCloseButton) {
+  repo->assessmentError = std::make_exception_ptr(Exception("Exception: Error getAssessment"));
+  pumpModule("assessment");
+  push(ui::make<AssessmentPreviewScreen>({.assessmentId = 4}));
+  EXPECT_TRUE(tester.any(find::text("Exception: Exception: Error getAssessment")));
+  EXPECT_FALSE(tester.any(find::textContaining("Error Occured")));
+  EXPECT_FALSE(tester.any(find::text("Input score")));
+  EXPECT_TRUE(tester.any(find::byType<CloseSdkButton>()));
+  tester.renderToPng("assessment_preview_error.png");
+}
+
+TEST_F(AssessmentsScreensTest, OneSidedAnswerIsSubmittedAndCompletesWithTheTotals) {
+  repo->assessments = {assessment(1), assessment(2)};
+  pumpModule();
+  push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[0]}));
+  EXPECT_TRUE(tester.any(find::text("SQUAT 1")));
+  tester.tap(find::text("Confirm"));  // nothing picked: disabled
+  settle();
+  EXPECT_TRUE(repo->submissions.empty());
+
+  // Two columns of cells 75 high, rows 16 apart.
+  auto cells = find::byType<ui::ElevatedButton>();
+  EXPECT_EQ(tester.getSize(cells.at(0)).height, 75);
+  EXPECT_EQ(tester.getTopLeft(cells.at(0)).dy, tester.getTopLeft(cells.at(1)).dy);
+  EXPECT_EQ(tester.getTopLeft(cells.at(2)).dy - tester.getTopLeft(cells.at(0)).dy, 75 + 16);
+  tester.tap(find::text("Deep"));
+  settle();
+  tester.renderToPng("assessment_confirm_multiple_choice.png");
+  tester.tap(find::text("Confirm"));
+  settle();
+  ASSERT_EQ(repo->submissions.size(), 1u);
+  EXPECT_EQ(repo->submissions[0].left, "3");
+  EXPECT_EQ(repo->submissions[0].right, std::nullopt);
+  EXPECT_TRUE(tester.any(find::text("Test complete")));
+  EXPECT_FALSE(tester.any(find::text("Switch sides")));
+  EXPECT_TRUE(tester.any(find::text("You\u2019ve updated 1 of 2 assessments.")));
+  EXPECT_TRUE(tester.any(find::text("See assessments")));
+  tester.renderToPng("assessment_test_complete.png");
+
+  // "Go back" closes the page on a cleared screen; a second answer completes again.
+  tester.tap(find::text("Go back"));
+  settle();
+  EXPECT_FALSE(tester.any(find::text("Test complete")));
+  tester.tap(find::text("Half"));
+  settle();
+  tester.tap(find::text("Confirm"));
+  settle();
+  EXPECT_EQ(repo->submissions.size(), 2u);
+  EXPECT_TRUE(tester.any(find::text("Test complete")));
+}
+
+TEST_F(AssessmentsScreensTest, BilateralAnswerAsksToSwitchSidesBetweenTheTwoConfirms) {
+  repo->assessments = {assessment(1, "Drop-down", /*isBilateral=*/true)};
+  pumpModule();
+  push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[0]}));
+  EXPECT_TRUE(tester.any(find::byType<CustomExpansionPanelList>()));
+  tester.tap(find::text("Half"));
+  settle();
+  tester.renderToPng("assessment_confirm_drop_down.png");
+  tester.tap(find::text("Confirm"));
+  settle();
+  EXPECT_TRUE(tester.any(find::text("Switch sides")));
+  EXPECT_TRUE(showsHeading("How far does your  Right Side knee bend?"));
+  tester.renderToPng("assessment_switch_sides.png");
+
+  // "Go back" starts again from the left side.
+  tester.tap(find::text("Go back"));
+  settle();
+  EXPECT_FALSE(tester.any(find::text("Switch sides")));
+  EXPECT_TRUE(showsHeading("How far does your  Left Side knee bend?"));
+  tester.tap(find::text("Shallow"));
+  settle();
+  tester.tap(find::text("Confirm"));
+  settle();
+  tester.tap(find::text("Go ahead"));
+  settle();
+  EXPECT_TRUE(repo->submissions.empty());
+  tester.tap(find::text("Deep"));
+  settle();
+  tester.tap(find::text("Confirm"));
+  settle();
+  ASSERT_EQ(repo->submissions.size(), 1u);
+  EXPECT_EQ(repo->submissions[0].left, "1");
+  EXPECT_EQ(repo->submissions[0].right, std::optional<std::string>("3"));
+  EXPECT_TRUE(tester.any(find::text("Test complete")));
+}
+
+TEST_F(AssessmentsScreensTest, DiscreteSliderAnswersWithTheOptionWhereTheDragEnds) {
+  repo->assessments = {assessment(1, "Discrete slider", /*isBilateral=*/true)};
+  pumpModule();
+  push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[0]}));
+  auto slider = find::byKey(ui::ValueKey<std::string>::make("custom-slider"));
+  ASSERT_TRUE(tester.any(slider));
+  const ui::Rect rect = tester.getRect(slider);
+  const ui::Offset start{rect.left + 17.5, rect.center().dy};
+  tester.dragFrom(start, {500, 0});
+  settle();
+  EXPECT_EQ(tester.widget<CustomSlider>(find::byType<CustomSlider>()).args().values,
+            std::vector<double>{2});
+  tester.renderToPng("assessment_confirm_discrete_slider.png");
+  tester.tap(find::text("Confirm"));
+  settle();
+  // The second side starts from the first option again.
+  ASSERT_TRUE(tester.any(find::text("Switch sides")));
+  EXPECT_EQ(tester.widget<CustomSlider>(find::byType<CustomSlider>()).args().values,
+            std::vector<double>{0});
+  tester.tap(find::text("Go ahead"));
+  settle();
+  tester.dragFrom(start, {rect.width() / 2 - 17.5, 0});
+  settle();
+  tester.tap(find::text("Confirm"));
+  settle();
+  ASSERT_EQ(repo->submissions.size(), 1u);
+  EXPECT_EQ(repo->submissions[0].left, "3");
+  EXPECT_EQ(repo->submissions[0].right, std::optional<std::string>("2"));
+}
+
+TEST_F(AssessmentsScreensTest, FailedSubmissionShowsTheErrorDialog) {
+  repo->assessments = {assessment(1)};
+  repo->submitError = std::make_exception_ptr(Exception("Exception: Error submitting"));
+  pumpModule();
+  push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[0]}));
+  tester.tap(find::text("Half"));
+  settle();
+  tester.tap(find::text("Confirm"));
+  settle();
+  EXPECT_TRUE(tester.any(find::text("Error")));
+  EXPECT_TRUE(tester.any(find::text("Exception: Exception: Error submitting")));
+  EXPECT_FALSE(tester.any(find::text("Test complete")));
+  tester.renderToPng("assessment_submission_error.png");
+  tester.tap(find::text("Close"));
+  settle();
+  EXPECT_FALSE(tester.any(find::text("Error")));
+  EXPECT_TRUE(tester.any(find::byType<AssessmentConfirmScreen>()));
+}
+
+TEST_F(AssessmentsScreensTest, SeeAssessmentsReturnsToTheListRouteOrTheFirstRoute) {
+  struct Case {
+    const char* startingPage;
+    bool listIsNamedRoute;
+    std::size_t routesLeft;
+  };
+  for (const Case& c : {Case{"velkModuleMenu", true, 2}, Case{"assessments", false, 1}}) {
+    SCOPED_TRACE(c.startingPage);
+    repo = std::make_shared<FakeAssessmentsRepository>();
+    repo->assessments = {assessment(1), assessment(2)};
+    pumpModule(c.startingPage);
+    if (c.listIsNamedRoute) push(AssessmentsListScreen::constant(), "assessments");
+    push(ui::make<AssessmentPreviewScreen>({.assessmentId = 1}));
+    push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[0]}));
+    tester.tap(find::text("Deep"));
+    settle();
+    tester.tap(find::text("Confirm"));
+    settle();
+    tester.tap(find::text("See assessments"));
+    settle();
+    EXPECT_EQ(navigator().history().size(), c.routesLeft);
+    if (c.listIsNamedRoute) {
+      EXPECT_EQ(tester.currentRouteName(), "assessments");
+      EXPECT_EQ(header().args().subtitle, "1/2 updated");
+    }
+    tester.pumpWidget(ui::SizedBox::shrink());
+  }
+}
+
+TEST_F(AssessmentsScreensTest, StartedOnOneAssessmentTheCompletePageOnlyGoesBack) {
+  repo->assessments = {assessment(1)};
+  pumpModule("assessment");
+  push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[0]}));
+  tester.tap(find::text("Deep"));
+  settle();
+  tester.tap(find::text("Confirm"));
+  settle();
+  EXPECT_TRUE(tester.any(find::text("Test complete")));
+  EXPECT_FALSE(tester.any(find::text("See assessments")));
+  EXPECT_FALSE(tester.any(find::textContaining("You\u2019ve updated")));
+  EXPECT_TRUE(tester.any(find::text("Go back")));
+}
+
+TEST_F(AssessmentsScreensTest, UnknownTypeShowsNoControl) {
+  repo->assessments = {assessment(1, "multiple choice")};
+  pumpModule();
+  push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[0]}));
+  EXPECT_TRUE(tester.any(find::text("Assessment type not defined")));
+}
+
+TEST(AssessmentTypeSliderTest, AnswerTextRoundsTheExactQuotientHalfUp) {
+  struct Case {
+    int time;
+    double maximum;
+    const char* text;
+  };
+  for (const Case& c :
+       {Case{0, 12, "0.0"}, Case{3, 10, "0.3"}, Case{12, 12, "1.0"}, Case{1, 4, "0.3"},
+        Case{2, 3, "0.7"}, Case{6, 12, "0.5"}, Case{3, 4, "0.8"}, Case{1, 20, "0.1"}}) {
+    SCOPED_TRACE(std::to_string(c.time) + " of " + std::to_string(c.maximum));
+    EXPECT_EQ(AssessmentTypeSlider::answerText(c.time, c.maximum), c.text);
+  }
+}
+
+TEST(SaltedKeyTest, EqualByTypeSaltAndValueWithQuotedTextParts) {
+  using TextKey = SaltedKeyAccess::Key<std::string, int>;
+  using NumberKey = SaltedKeyAccess::Key<int, int>;
+  const TextKey a("list", 3);
+  EXPECT_EQ(a, TextKey("list", 3));
+  EXPECT_EQ(a.hash(), TextKey("list", 3).hash());
+  EXPECT_FALSE(a == TextKey("list", 4));
+  EXPECT_FALSE(a == TextKey("other", 3));
+  using LongSaltKey = SaltedKeyAccess::Key<long, int>;
+  EXPECT_FALSE(NumberKey(1, 3) == LongSaltKey(1, 3));
+  EXPECT_EQ(a.toString(), "[<'list'> <3>]");
+  EXPECT_EQ(NumberKey(1, 3).toString(), "[<1> <3>]");
+}
+
+}  // namespace
+}  // namespace velk

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "module/main.h"
@@ -10,6 +11,7 @@
 #include "module/src/common_widgets/custom_slider.h"
 #include "module/src/common_widgets/custom_sliver_app_bar.h"
 #include "module/src/common_widgets/powered_by_bottom.h"
+#include "module/src/common_widgets/primary_button.h"
 #include "module/src/features/assessments/data/assessments_repository.h"
 #include "module/src/features/assessments/presentation/assessment_confirm_screen/assessment_confirm_screen.h"
 #include "module/src/features/assessments/presentation/assessment_preview_screen/assessment_preview_screen.h"
@@ -22,6 +24,7 @@
 #include "providers/widgets/consumer.h"
 #include "ui/async/future.h"
 #include "ui/material/buttons.h"
+#include "ui/material/mergeable_material.h"
 #include "ui/material/page.h"
 #include "ui/testing/widget_tester.h"
 #include "ui/widgets/basic.h"
@@ -196,6 +199,13 @@ TEST_F(AssessmentsScreensTest, ListCountsOnlyAnsweredAssessmentsAndMarksThem) {
   EXPECT_TRUE(tester.any(find::text("Input score")));
   EXPECT_TRUE(tester.any(find::text("Sit back.")));
   tester.renderToPng("assessment_preview.png");
+
+  // Leaving and opening it again fetches it again.
+  navigator().pop();
+  settle();
+  tester.tap(find::text("Squat 2"));
+  settle();
+  EXPECT_EQ(repo->assessmentRequests, 2);
 }
 
 TEST_F(AssessmentsScreensTest, HeaderCollapsesOnlyPastOffset144) {
@@ -325,6 +335,49 @@ TEST_F(AssessmentsScreensTest, BilateralAnswerAsksToSwitchSidesBetweenTheTwoConf
   EXPECT_EQ(repo->submissions[0].left, "1");
   EXPECT_EQ(repo->submissions[0].right, std::optional<std::string>("3"));
   EXPECT_TRUE(tester.any(find::text("Test complete")));
+}
+
+TEST_F(AssessmentsScreensTest, DropDownOpensOnlyThePickedPanelAndClosesItOnASecondTap) {
+  repo->assessments = {assessment(1, "Drop-down")};
+  pumpModule();
+  push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[0]}));
+  auto confirmEnabled = [this] {
+    return static_cast<bool>(
+        tester.widget<PrimaryButton>(find::byType<PrimaryButton>()).args().onPressed);
+  };
+  auto items = [this] {
+    return tester.widget<ui::MergeableMaterial>(find::byType<ui::MergeableMaterial>())
+        .args()
+        .children;
+  };
+  auto gaps = [&items] {
+    int n = 0;
+    for (const auto& item : items()) n += std::holds_alternative<ui::MaterialGap>(item);
+    return n;
+  };
+  EXPECT_FALSE(confirmEnabled());
+  EXPECT_EQ(gaps(), 0);
+  EXPECT_EQ(tester.count(find::byIcon(0xE353)), 3);
+
+  // The middle panel opens with a gap on each side; the last one moves the answer and one gap.
+  tester.tap(find::text("Half"));
+  settle();
+  EXPECT_TRUE(confirmEnabled());
+  EXPECT_EQ(items().size(), 5u);
+  EXPECT_EQ(gaps(), 2);
+  EXPECT_EQ(tester.count(find::byIcon(0xE1F6)), 1);
+  tester.tap(find::text("Deep"));
+  settle();
+  EXPECT_EQ(gaps(), 1);
+  EXPECT_EQ(tester.count(find::byIcon(0xE1F6)), 1);
+  EXPECT_EQ(tester.count(find::byIcon(0xE353)), 2);
+
+  // Tapping the open panel clears the answer.
+  tester.tap(find::text("Deep"));
+  settle();
+  EXPECT_FALSE(confirmEnabled());
+  EXPECT_EQ(gaps(), 0);
+  EXPECT_EQ(tester.count(find::byIcon(0xE1F6)), 0);
 }
 
 TEST_F(AssessmentsScreensTest, DiscreteSliderAnswersWithTheOptionWhereTheDragEnds) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "devserver/dev_server.h"
 #include "module/main.h"
 #include "module/src/common_widgets/close_sdk_button.h"
 #include "module/src/common_widgets/custom_slider.h"
@@ -21,7 +23,9 @@
 #include "module/src/features/assessments/presentation/widgets/loading_view.h"
 #include "module/src/persistence/module_keys_manager.h"
 #include "module/src/utils/exception.h"
+#include "platform/widgets/video_player.h"
 #include "providers/widgets/consumer.h"
+#include "tests/platform/widgets/network_pump.h"
 #include "ui/async/future.h"
 #include "ui/material/buttons.h"
 #include "ui/material/mergeable_material.h"
@@ -408,6 +412,40 @@ TEST_F(AssessmentsScreensTest, DiscreteSliderAnswersWithTheOptionWhereTheDragEnd
   ASSERT_EQ(repo->submissions.size(), 1u);
   EXPECT_EQ(repo->submissions[0].left, "3");
   EXPECT_EQ(repo->submissions[0].right, std::optional<std::string>("2"));
+}
+
+TEST_F(AssessmentsScreensTest, VideoSliderRunsOverWholeSecondsAndAnswersWithTheShare) {
+  devserver::DevServer server({.apiKey = "test-key"});
+  server.start();
+  repo->assessments = {
+      assessment(1, "Video-Slider")
+          .copyWith({.assessmentVideo = server.baseUrl() + "/media/videos/squat.mp4"})};
+  pumpModule();
+  push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[0]}));
+  ASSERT_TRUE(
+      velk_test::pumpUntil(tester, [this] { return tester.any(find::byType<CustomSlider>()); }));
+  const CustomSlider& slider = tester.widget<CustomSlider>(find::byType<CustomSlider>());
+  // The length in whole seconds, the handle at the start.
+  EXPECT_GE(slider.args().max, 3);
+  EXPECT_EQ(slider.args().max, std::floor(slider.args().max));
+  EXPECT_EQ(slider.args().values, std::vector<double>{0});
+  // The paused video shows its first frame.
+  EXPECT_TRUE(velk_test::pumpUntil(tester, [this] {
+    return tester.widget<platform::VideoPlayer>(find::byType<platform::VideoPlayer>())
+               .controller()
+               ->currentFrame() != nullptr;
+  }));
+  tester.renderToPng("assessment_confirm_video_slider.png");
+
+  const ui::Rect rect = tester.getRect(find::byType<CustomSlider>());
+  tester.dragFrom({rect.left + 17.5, rect.center().dy}, {500, 0});
+  settle();
+  tester.tap(find::text("Confirm"));
+  settle();
+  ASSERT_EQ(repo->submissions.size(), 1u);
+  EXPECT_EQ(repo->submissions[0].left, "1.0");
+  tester.pumpWidget(ui::SizedBox::shrink());
+  server.stop();
 }
 
 TEST_F(AssessmentsScreensTest, FailedSubmissionShowsTheErrorDialog) {

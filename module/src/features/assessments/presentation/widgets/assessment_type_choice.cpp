@@ -103,11 +103,13 @@ ui::WidgetPtr AssessmentTypeMultipleChoice::build(ui::BuildContext&,
                                                                         kSmallBorderRadiusCircular);
   Assessment assessment = assessment_;
   providers::ProviderContainer* container = &ref.container();
-  ui::WidgetList buttons;
-  for (const AvailableAssessmentValue& option : options) {
+  // 4. A press picks this option, again if it already is the answer.
+  auto button = [container, assessment, state, shape](ui::BuildContext&,
+                                                      int index) -> ui::WidgetPtr {
+    const AvailableAssessmentValue option =
+        assessment.availableAssessmentValues()[static_cast<std::size_t>(index)];
     const bool picked = isPicked(state, option);
-    buttons.push_back(ui::make<ui::ElevatedButton>({
-        // 4. A press picks this option, again if it already is the answer.
+    return ui::make<ui::ElevatedButton>({
         .onPressed =
             [container, assessment, option] {
               container->read(assessmentConfirmControllerProvider(assessment).notifier())
@@ -122,8 +124,8 @@ ui::WidgetPtr AssessmentTypeMultipleChoice::build(ui::BuildContext&,
             .shape = shape,
         }),
         .child = ui::Text::plain(option.description()),
-    }));
-  }
+    });
+  };
   return ui::make<ui::Column>({
       .children =
           {
@@ -139,7 +141,8 @@ ui::WidgetPtr AssessmentTypeMultipleChoice::build(ui::BuildContext&,
                                    .mainAxisSpacing = 16,
                                    .crossAxisSpacing = 8,
                                    .mainAxisExtent = 75},
-                  .children = std::move(buttons),
+                  .itemBuilder = std::move(button),
+                  .itemCount = static_cast<int>(options.size()),
               }),
           },
   });

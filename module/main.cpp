@@ -9,6 +9,8 @@
 #include "module/embedding/system_chrome.h"
 #include "module/src/common_widgets/video_player/video_player_service.h"
 #include "module/src/constants/styles.h"
+#include "module/src/features/assessments/presentation/assessment_preview_screen/assessment_preview_screen.h"
+#include "module/src/features/assessments/presentation/assessments_list/assessments_list_screen.h"
 #include "module/src/features/directory/presentation/directory_screen.h"
 #include "module/src/persistence/hive_data_store.h"
 #include "module/src/persistence/module_keys_manager.h"
@@ -33,8 +35,8 @@ namespace velk {
 
 namespace {
 
-// TEMPORARY: stands in for a feature screen that is not in the tree yet (the assessment preview,
-// the assessments list, the prescription categories). Each use is replaced by the real screen as
+// TEMPORARY: stands in for a feature screen that is not in the tree yet (the prescription
+// categories). Each use is replaced by the real screen as
 // it lands; it shows the screen's name so that a run makes the gap obvious.
 class NotYetBuiltScreen : public ui::StatelessWidget {
  public:
@@ -294,12 +296,11 @@ ui::WidgetPtr getEntryPoint(const std::string& startingPage,
   // 1.-2. One assessment, which needs its id.
   if (startingPage == "assessment" && !assessmentId) return ErrorEmptyKeys::constant();
   if (startingPage == "assessment") {
-    // TEMPORARY until AssessmentPreviewScreen lands: made anew per build, like the real one.
-    return std::make_shared<const NotYetBuiltScreen>("AssessmentPreviewScreen " +
-                                                     std::to_string(*assessmentId));
+    // Made anew on every build, with the current id.
+    return ui::make<AssessmentPreviewScreen>({.assessmentId = *assessmentId});
   }
-  // 3. TEMPORARY until AssessmentsListScreen lands.
-  if (startingPage == "assessments") return notYetBuilt("AssessmentsListScreen");
+  // 3.
+  if (startingPage == "assessments") return AssessmentsListScreen::constant();
   // 4. TEMPORARY until PrescriptionCategoriesScreen lands.
   if (startingPage == "prescriptions") return notYetBuilt("PrescriptionCategoriesScreen");
   // 5. The module's own menu.

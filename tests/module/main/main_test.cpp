@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "module/src/features/assessments/presentation/assessment_preview_screen/assessment_preview_screen.h"
 #include "module/src/persistence/module_keys_manager.h"
 #include "platform/channels/method_codec.h"
 #include "platform/channels/platform_exception.h"
@@ -103,9 +104,9 @@ TEST(EntryPointTest, ChoosesTheScreenByTheExactStartingPage) {
       {"", 3, "DirectoryScreen"},
       {"assessment ", 3, "DirectoryScreen"},
       {"assessment", std::nullopt, "ErrorEmptyKeys"},
-      // The feature screens are stand-ins until they land.
-      {"assessment", 7, "NotYetBuiltScreen"},
-      {"assessments", std::nullopt, "NotYetBuiltScreen"},
+      {"assessment", 7, "AssessmentPreviewScreen"},
+      {"assessments", std::nullopt, "AssessmentsListScreen"},
+      // A stand-in until the prescription categories screen lands.
       {"prescriptions", std::nullopt, "NotYetBuiltScreen"},
   };
   for (const Case& c : cases) {
@@ -125,7 +126,9 @@ TEST_F(ShellTest, KeysWithCredentialsLeaveTheErrorScreenForTheEntryScreen) {
   EXPECT_TRUE(tester.any(find::byType<ErrorEmptyKeys>()));
   sendKeys(R"({"apiKey":"k","userId":"u","assessmentId":7})");
   EXPECT_FALSE(tester.any(find::byType<ErrorEmptyKeys>()));
-  EXPECT_TRUE(tester.any(find::textContaining("AssessmentPreviewScreen 7")));
+  EXPECT_EQ(tester.widget<AssessmentPreviewScreen>(find::byType<AssessmentPreviewScreen>())
+                .assessmentId(),
+            7);
   // A later call without "apiKey" empties it, which brings the error screen back.
   sendKeys(R"({"userId":"u"})");
   EXPECT_EQ(keys().apiKey(), "");
@@ -138,8 +141,7 @@ TEST_F(ShellTest, OnlyTheWatchedKeysRebuildTheAppAndTheEntryScreen) {
   sendKeys(R"({"apiKey":"k","userId":"u","startingPage":"assessment","assessmentId":7})");
   // The preview screen is made anew on every build of InitModule, and the MaterialApp on every
   // build of MyApp: the same instances mean no rebuild.
-  const auto previewFinder = find::byWidgetPredicate(
-      [](const ui::Widget& w) { return w.typeName() == "NotYetBuiltScreen"; }, "preview");
+  const auto previewFinder = find::byType<AssessmentPreviewScreen>();
   auto preview = [&] { return &tester.element(previewFinder).widget(); };
   const ui::Widget* app = &tester.element(find::byType<ui::MaterialApp>()).widget();
   const ui::Widget* screen = preview();

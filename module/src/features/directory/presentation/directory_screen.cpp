@@ -8,6 +8,7 @@
 #include "module/src/common_widgets/close_sdk_button.h"
 #include "module/src/common_widgets/powered_by_bottom.h"
 #include "module/src/constants/styles.h"
+#include "module/src/features/assessments/presentation/assessments_list/assessments_list_screen.h"
 #include "platform/media/image_codec.h"
 #include "platform/media/media_error.h"
 #include "platform/paths/asset_paths.h"
@@ -59,8 +60,8 @@ struct Feature {
   const char* screenName;
 };
 
-// TEMPORARY: the feature screens the cards open are not in the tree yet; each card opens a
-// clearly named stand-in until its screen lands.
+// TEMPORARY: the prescription categories screen is not in the tree yet; its card opens a clearly
+// named stand-in until it lands.
 class NotYetBuiltFeature : public ui::StatelessWidget {
  public:
   explicit NotYetBuiltFeature(std::string name) : name_(std::move(name)) {}
@@ -77,11 +78,10 @@ class NotYetBuiltFeature : public ui::StatelessWidget {
 };
 
 const ui::WidgetPtr& featureScreen(const Feature& feature) {
-  static const ui::WidgetPtr assessments =
-      std::make_shared<const NotYetBuiltFeature>("AssessmentsListScreen");
   static const ui::WidgetPtr prescriptions =
       std::make_shared<const NotYetBuiltFeature>("PrescriptionCategoriesScreen");
-  return std::string(feature.routeName) == "assessments" ? assessments : prescriptions;
+  return std::string(feature.routeName) == "assessments" ? AssessmentsListScreen::constant()
+                                                         : prescriptions;
 }
 
 ui::WidgetPtr featureCard(ui::BuildContext& context, const Feature& feature) {

@@ -9,6 +9,7 @@
 #include "ui/material/icon_button.h"
 #include "ui/testing/widget_tester.h"
 #include "ui/widgets/icon.h"
+#include "ui/widgets/navigator.h"
 #include "ui/widgets/text.h"
 
 namespace velk {
@@ -28,11 +29,13 @@ TEST(DirectoryScreenTest, CardsOpenTheFeaturesUnderTheirRouteNames) {
     ASSERT_TRUE(tester.any(find::byType<DirectoryScreen>()));
     EXPECT_EQ(tester.currentRouteName(), "/");
     tester.tap(find::byKey(ui::ValueKey<std::string>::make(route)));
-    tester.pumpAndSettle();
+    // The list screens show a spinner while they load, so frames are stepped past the page
+    // transition rather than settled.
+    for (int i = 0; i < 5; ++i) tester.pump(ui::milliseconds(100));
     EXPECT_EQ(tester.currentRouteName(), route);
     // Popped, the menu shows again as it was.
-    tester.tap(find::byType<ui::BackButton>());
-    tester.pumpAndSettle();
+    ui::Navigator::of(tester.element(find::byType<DirectoryScreen>(false))).pop();
+    for (int i = 0; i < 5; ++i) tester.pump(ui::milliseconds(100));
     EXPECT_EQ(tester.currentRouteName(), "/");
     EXPECT_TRUE(tester.any(find::text("Test your moves")));
   }

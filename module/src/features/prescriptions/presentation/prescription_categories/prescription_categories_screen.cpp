@@ -121,34 +121,35 @@ ui::WidgetPtr segmentRow(ui::BuildContext& context, const BodySegmentExercise& s
   if (exercises.empty()) {
     strip = ui::make<ui::Center>({.child = ui::Text::plain("No exercises for this category")});
   } else {
+    // Every tile is made with its row; the strip lays out those in view.
+    ui::BuildContext* tapped = &context;
+    ui::WidgetList tiles;
+    for (const Exercise& exercise : exercises) {
+      tiles.push_back(ui::make<ui::Padding>({
+          .padding = ui::EdgeInsets{.right = 8},
+          .child = ui::make<ExerciseItem>({
+              .exercise = exercise,
+              // Opens the exercise over this screen, which stays as it was left.
+              .onTap =
+                  [tapped, exercise] {
+                    if (!tapped->mounted()) return;
+                    ui::Navigator::push(*tapped,
+                                        ui::MaterialPageRoute::make({
+                                            .builder =
+                                                [exercise](ui::BuildContext&) {
+                                                  return ui::make<PrescriptionOverviewScreen>(
+                                                      {.exercise = exercise});
+                                                },
+                                        }));
+                  },
+              .width = kTileSize,
+              .height = kTileSize,
+          }),
+      }));
+    }
     strip = ui::make<ui::ListView>({
         .scrollDirection = ui::Axis::horizontal,
-        .itemBuilder = [exercises](ui::BuildContext& itemContext, int index) -> ui::WidgetPtr {
-          const Exercise& exercise = exercises[std::size_t(index)];
-          ui::BuildContext* tapped = &itemContext;
-          return ui::make<ui::Padding>({
-              .padding = ui::EdgeInsets{.right = 8},
-              .child = ui::make<ExerciseItem>({
-                  .exercise = exercise,
-                  // Opens the exercise over this screen, which stays as it was left.
-                  .onTap =
-                      [tapped, exercise] {
-                        if (!tapped->mounted()) return;
-                        ui::Navigator::push(*tapped,
-                                            ui::MaterialPageRoute::make({
-                                                .builder =
-                                                    [exercise](ui::BuildContext&) {
-                                                      return ui::make<PrescriptionOverviewScreen>(
-                                                          {.exercise = exercise});
-                                                    },
-                                            }));
-                      },
-                  .width = kTileSize,
-                  .height = kTileSize,
-              }),
-          });
-        },
-        .itemCount = int(exercises.size()),
+        .children = std::move(tiles),
     });
   }
 

@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include "module/src/features/assessments/presentation/assessment_preview_screen/assessment_preview_screen.h"
 #include "module/src/features/assessments/presentation/assessments_list/assessments_list_screen.h"
 #include "module/src/features/directory/presentation/directory_screen.h"
+#include "module/src/features/prescriptions/presentation/prescription_categories/prescription_categories_screen.h"
 #include "module/src/persistence/hive_data_store.h"
 #include "module/src/persistence/module_keys_manager.h"
 #include "module/src/utils/exception.h"
@@ -34,31 +34,6 @@
 namespace velk {
 
 namespace {
-
-// TEMPORARY: stands in for a feature screen that is not in the tree yet (the prescription
-// categories). Each use is replaced by the real screen as
-// it lands; it shows the screen's name so that a run makes the gap obvious.
-class NotYetBuiltScreen : public ui::StatelessWidget {
- public:
-  explicit NotYetBuiltScreen(std::string screenName) : screenName_(std::move(screenName)) {}
-  ui::WidgetPtr build(ui::BuildContext&) const override {
-    return ui::make<ui::Scaffold>({
-        .body = ui::make<ui::Center>({.child = ui::Text::plain(screenName_ + " (not built yet)")}),
-    });
-  }
-  std::string typeName() const override { return "NotYetBuiltScreen"; }
-
- private:
-  std::string screenName_;
-};
-
-const ui::WidgetPtr& notYetBuilt(const char* name) {
-  // One constant per name, so a rebuild that chooses it again keeps it.
-  static std::map<std::string, ui::WidgetPtr> screens;
-  auto& screen = screens[name];
-  if (!screen) screen = std::make_shared<const NotYetBuiltScreen>(name);
-  return screen;
-}
 
 // The module's theme from three of its keys.
 ui::ThemeData moduleTheme(const ui::ThemeData& fallback, bool isAppBarTransparent,
@@ -302,7 +277,7 @@ ui::WidgetPtr getEntryPoint(const std::string& startingPage,
   // 3.
   if (startingPage == "assessments") return AssessmentsListScreen::constant();
   // 4. TEMPORARY until PrescriptionCategoriesScreen lands.
-  if (startingPage == "prescriptions") return notYetBuilt("PrescriptionCategoriesScreen");
+  if (startingPage == "prescriptions") return PrescriptionCategoriesScreen::constant();
   // 5. The module's own menu.
   return DirectoryScreen::constant();
 }

@@ -107,7 +107,7 @@ TEST(EntryPointTest, ChoosesTheScreenByTheExactStartingPage) {
       {"assessment", 7, "AssessmentPreviewScreen"},
       {"assessments", std::nullopt, "AssessmentsListScreen"},
       // A stand-in until the prescription categories screen lands.
-      {"prescriptions", std::nullopt, "NotYetBuiltScreen"},
+      {"prescriptions", std::nullopt, "PrescriptionCategoriesScreen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("startingPage \"" + c.startingPage + "\"");

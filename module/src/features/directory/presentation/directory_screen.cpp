@@ -9,6 +9,7 @@
 #include "module/src/common_widgets/powered_by_bottom.h"
 #include "module/src/constants/styles.h"
 #include "module/src/features/assessments/presentation/assessments_list/assessments_list_screen.h"
+#include "module/src/features/prescriptions/presentation/prescription_categories/prescription_categories_screen.h"
 #include "platform/media/image_codec.h"
 #include "platform/media/media_error.h"
 #include "platform/paths/asset_paths.h"
@@ -60,28 +61,9 @@ struct Feature {
   const char* screenName;
 };
 
-// TEMPORARY: the prescription categories screen is not in the tree yet; its card opens a clearly
-// named stand-in until it lands.
-class NotYetBuiltFeature : public ui::StatelessWidget {
- public:
-  explicit NotYetBuiltFeature(std::string name) : name_(std::move(name)) {}
-  ui::WidgetPtr build(ui::BuildContext&) const override {
-    return ui::make<ui::Scaffold>({
-        .appBar = ui::make<ui::AppBar>({.title = ui::Text::plain(name_)}),
-        .body = ui::make<ui::Center>({.child = ui::Text::plain(name_ + " (not built yet)")}),
-    });
-  }
-  std::string typeName() const override { return "NotYetBuiltFeature"; }
-
- private:
-  std::string name_;
-};
-
 const ui::WidgetPtr& featureScreen(const Feature& feature) {
-  static const ui::WidgetPtr prescriptions =
-      std::make_shared<const NotYetBuiltFeature>("PrescriptionCategoriesScreen");
   return std::string(feature.routeName) == "assessments" ? AssessmentsListScreen::constant()
-                                                         : prescriptions;
+                                                         : PrescriptionCategoriesScreen::constant();
 }
 
 ui::WidgetPtr featureCard(ui::BuildContext& context, const Feature& feature) {

@@ -132,6 +132,8 @@ void visitOnstage(ui::Element& e, const std::function<bool(ui::Element&)>& visit
 struct velk_engine {
   ui::RealClock clock;
   std::unique_ptr<ui::Engine> engine;
+  // Owned here: the fallback registration only holds it weakly.
+  std::shared_ptr<platform::MediaServices> media;
   std::string lastError;
   bool started = false;
   std::optional<ui::Task<void>> startUp;
@@ -304,8 +306,9 @@ velk_status velk_engine_create(const velk_engine_config* config, velk_engine** o
         made->clock, metricsOf(config->logical_width, config->logical_height,
                                config->device_pixel_ratio, config->safe_area));
     // Network pictures load through the file cache in the host's cache folder.
-    platform::MediaServices::setFallback(
-        std::make_shared<platform::MediaServices>(made->engine->runner(), config->cache_directory));
+    made->media =
+        std::make_shared<platform::MediaServices>(made->engine->runner(), config->cache_directory);
+    platform::MediaServices::setFallback(made->media);
     velk_engine* self = made.get();
     ui::Engine& engine = *made->engine;
     engine.setHostMessageSink(
@@ -347,6 +350,7 @@ void velk_engine_destroy(velk_engine* engine) {
     // The media services must go before the runner: widgets still holding them let go while the
     // engine tears its tree down.
     platform::MediaServices::setFallback(nullptr);
+    engine->media.reset();
     engine->engine.reset();
   } catch (...) {
     // Nothing can be reported any more; the memory still goes.

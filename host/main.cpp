@@ -431,7 +431,12 @@ class Host {
         return true;
       }
       if (found != VELK_OK) return problem = "\"" + text + "\" is not on screen", false;
-      if (command == "tap") gesture(x, y, 0, 0);
+      if (command == "tap") {
+        // An optional offset taps beside the text, e.g. the tile above a caption.
+        double dx = 0, dy = 0;
+        if (std::sscanf(rest.c_str(), "%lf %lf", &dx, &dy) != 2) dx = dy = 0;
+        gesture(x + dx, y + dy, 0, 0);
+      }
       if (command == "drag") {
         double dx = 0, dy = 0;
         if (std::sscanf(rest.c_str(), "%lf %lf", &dx, &dy) != 2) {

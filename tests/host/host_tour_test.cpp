@@ -42,7 +42,7 @@ class HostTourTest : public ::testing::Test {
     server = std::make_unique<devserver::DevServer>(options);
     const std::uint16_t port = server->start();
     std::ofstream(folder / "keys.json")
-        << R"({"apiKey":"tour-key","userId":"1","startingPage":"velkModuleMenu",)"
+        << R"({"apiKey":"tour-key","userId":"sample-user","startingPage":"velkModuleMenu",)"
         << R"("apiBaseUrl":"http://127.0.0.1:)" << port << R"("})";
   }
   ~HostTourTest() override {
@@ -69,6 +69,20 @@ TEST_F(HostTourTest, BundledTourPassesAndLeavesItsScreenshots) {
   EXPECT_TRUE(fs::exists(folder / "shots" / "02-directory.png"));
   // The key is never written out.
   EXPECT_EQ(run.output.find("tour-key"), std::string::npos);
+}
+
+TEST_F(HostTourTest, FeatureToursWalkBothRoadsAgainstTheSampleUser) {
+  struct Tour {
+    const char* file;
+    const char* lastShot;
+  } tours[] = {{"assessments.tour", "06-list-again.png"},
+               {"prescriptions.tour", "03-scrolled.png"}};
+  for (const auto& tour : tours) {
+    fs::remove_all(folder / "documents");
+    HostRun run = runHost(hostArguments(fs::path(VELK_TOURS) / tour.file));
+    EXPECT_EQ(run.status, 0) << tour.file << "\n" << run.output;
+    EXPECT_TRUE(fs::exists(folder / "shots" / tour.lastShot)) << tour.file;
+  }
 }
 
 TEST_F(HostTourTest, FailingLineStopsTheRunAndIsNamed) {

@@ -23,7 +23,7 @@ int toPango(double px) { return int(std::lround(px * PANGO_SCALE)); }
 guint16 channel16(int c) { return guint16(c * 257); }
 
 // What one layout needs besides the text: resolved per call of layoutAt.
-struct ParagraphSpec {
+struct ParagraphSettings {
   TextAlign align;
   TextDirection direction;
   std::optional<int> maxLines;
@@ -110,10 +110,10 @@ void addStyleAttributes(PangoAttrList* list, const TextStyle& style, double scal
 // A Pango layout with the measurements TextPainter reads.
 class PangoParagraph final : public ParagraphLayout {
  public:
-  PangoParagraph(const TextSpan& text, const TextStyle& base, const ParagraphSpec& spec) {
+  PangoParagraph(const TextSpan& text, const TextStyle& base, const ParagraphSettings& settings) {
     layout_ = pango_layout_new(FontLibrary::context());
     TextStyle root = base.merge(text.style);
-    PangoFontDescription* desc = fontFor(root, spec.scale);
+    PangoFontDescription* desc = fontFor(root, settings.scale);
     pango_layout_set_font_description(layout_, desc);
     pango_font_description_free(desc);
 
@@ -123,20 +123,20 @@ class PangoParagraph final : public ParagraphLayout {
     text.visitRuns(base, [&](const std::string& piece, const TextStyle& style) {
       guint start = guint(all.size());
       all += piece;
-      addStyleAttributes(attrs, style, spec.scale, start, guint(all.size()));
+      addStyleAttributes(attrs, style, settings.scale, start, guint(all.size()));
     });
     if (all.empty() && root.height) {
       // An empty paragraph still has the height of one line of its style.
-      addStyleAttributes(attrs, root, spec.scale, 0, G_MAXUINT);
+      addStyleAttributes(attrs, root, settings.scale, 0, G_MAXUINT);
     }
     pango_layout_set_text(layout_, all.c_str(), int(all.size()));
     pango_layout_set_attributes(layout_, attrs);
     pango_attr_list_unref(attrs);
 
     // Step 2: paragraph settings.
-    bool rtl = spec.direction == TextDirection::rtl;
+    bool rtl = settings.direction == TextDirection::rtl;
     PangoAlignment alignment = PANGO_ALIGN_LEFT;
-    switch (spec.align) {
+    switch (settings.align) {
       case TextAlign::left:
         alignment = PANGO_ALIGN_LEFT;
         break;
@@ -156,12 +156,12 @@ class PangoParagraph final : public ParagraphLayout {
     }
     pango_layout_set_auto_dir(layout_, FALSE);
     pango_layout_set_alignment(layout_, alignment);
-    pango_layout_set_justify(layout_, spec.align == TextAlign::justify);
+    pango_layout_set_justify(layout_, settings.align == TextAlign::justify);
     pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
-    if (spec.width >= 0) pango_layout_set_width(layout_, toPango(spec.width));
-    if (spec.ellipsize && spec.width >= 0) {
+    if (settings.width >= 0) pango_layout_set_width(layout_, toPango(settings.width));
+    if (settings.ellipsize && settings.width >= 0) {
       pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
-      pango_layout_set_height(layout_, -std::max(1, spec.maxLines.value_or(1)));
+      pango_layout_set_height(layout_, -std::max(1, settings.maxLines.value_or(1)));
     }
 
     // Step 3: measurements.
@@ -175,10 +175,10 @@ class PangoParagraph final : public ParagraphLayout {
     baseline_ = fromPango(pango_layout_get_baseline(layout_));
     lineCount_ = pango_layout_get_line_count(layout_);
     height_ = fromPango(logical.y + logical.height);
-    if (spec.maxLines && lineCount_ > *spec.maxLines) {
+    if (settings.maxLines && lineCount_ > *settings.maxLines) {
       // Lines past the limit are cut: the height ends with the last shown line.
       PangoLayoutIter* iter = pango_layout_get_iter(layout_);
-      for (int i = 0; i < *spec.maxLines - 1; ++i) pango_layout_iter_next_line(iter);
+      for (int i = 0; i < *settings.maxLines - 1; ++i) pango_layout_iter_next_line(iter);
       int y0 = 0;
       int y1 = 0;
       pango_layout_iter_get_line_yrange(iter, &y0, &y1);
@@ -388,9 +388,9 @@ std::string TextPainter::keyFor(double width) const {
 std::shared_ptr<const ParagraphLayout> TextPainter::layoutAt(double width) const {
   std::string key = keyFor(width);
   if (auto found = cache().find(key)) return found;
-  ParagraphSpec spec{textAlign_, textDirection_,  maxLines_, ellipsis_.has_value(),
-                     width,      textScaleFactor_};
-  auto made = std::make_shared<const PangoParagraph>(text_, baseStyle_, spec);
+  ParagraphSettings settings{textAlign_, textDirection_,  maxLines_, ellipsis_.has_value(),
+                             width,      textScaleFactor_};
+  auto made = std::make_shared<const PangoParagraph>(text_, baseStyle_, settings);
   cache().put(key, made);
   return made;
 }

@@ -14,7 +14,7 @@ namespace platform {
 namespace {
 
 // Icons of the player controls, in the code points of the Material Icons font on this machine.
-constexpr ui::IconData kPlayIcon{.codePoint = 0xE037};
+const ui::IconData kPlayIcon{.codePoint = 0xE037};
 constexpr int kPauseCodePoint = 0xE034;
 constexpr int kReplayCodePoint = 0xE042;
 constexpr double kBarHeight = 40;

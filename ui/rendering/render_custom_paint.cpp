@@ -12,7 +12,9 @@ namespace {
 bool needsRepaint(const CustomPainterPtr& oldPainter, const CustomPainterPtr& newPainter) {
   if (oldPainter == newPainter) return false;
   if (!oldPainter || !newPainter) return true;
-  return typeid(*oldPainter) != typeid(*newPainter) || newPainter->shouldRepaint(*oldPainter);
+  const CustomPainter& before = *oldPainter;
+  const CustomPainter& after = *newPainter;
+  return typeid(before) != typeid(after) || after.shouldRepaint(before);
 }
 
 }  // namespace

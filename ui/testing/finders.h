@@ -54,7 +54,11 @@ template <class T>
 Finder byType(bool skipOffstage = true) {
   return Finder(
       std::string("type ") + typeid(T).name(),
-      [](const Element& e) { return typeid(e.widget()) == typeid(T); }, skipOffstage);
+      [](const Element& e) {
+        const Widget& widget = e.widget();
+        return typeid(widget) == typeid(T);
+      },
+      skipOffstage);
 }
 // Widgets that are T or derive from it.
 template <class T>

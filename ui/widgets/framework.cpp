@@ -532,7 +532,8 @@ std::unique_ptr<Element> InheritedWidget::createElement() const {
 void InheritedElement::updateInheritance() {
   auto map = std::make_shared<std::unordered_map<std::type_index, InheritedElement*>>();
   if (parent() != nullptr && parent()->inherited_) *map = *parent()->inherited_;
-  (*map)[std::type_index(typeid(widget()))] = this;
+  const Widget& shown = widget();
+  (*map)[std::type_index(typeid(shown))] = this;
   inherited_ = std::move(map);
 }
 

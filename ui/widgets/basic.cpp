@@ -174,27 +174,25 @@ void Flex::updateRenderObject(BuildContext& context, RenderObject& renderObject)
   flex.setTextBaseline(args_.textBaseline);
 }
 
-WidgetPtr Row::build(BuildContext&) const {
-  return make<Flex>({.direction = Axis::horizontal,
-                     .mainAxisAlignment = args_.mainAxisAlignment,
-                     .mainAxisSize = args_.mainAxisSize,
-                     .crossAxisAlignment = args_.crossAxisAlignment,
-                     .verticalDirection = args_.verticalDirection,
-                     .textDirection = args_.textDirection,
-                     .textBaseline = args_.textBaseline,
-                     .children = args_.children});
+namespace {
+
+// The Flex of a Row or a Column: their settings along the given direction.
+WidgetPtr linearFlex(Axis direction, const LinearFlexArgs& args) {
+  return make<Flex>({.direction = direction,
+                     .mainAxisAlignment = args.mainAxisAlignment,
+                     .mainAxisSize = args.mainAxisSize,
+                     .crossAxisAlignment = args.crossAxisAlignment,
+                     .verticalDirection = args.verticalDirection,
+                     .textDirection = args.textDirection,
+                     .textBaseline = args.textBaseline,
+                     .children = args.children});
 }
 
-WidgetPtr Column::build(BuildContext&) const {
-  return make<Flex>({.direction = Axis::vertical,
-                     .mainAxisAlignment = args_.mainAxisAlignment,
-                     .mainAxisSize = args_.mainAxisSize,
-                     .crossAxisAlignment = args_.crossAxisAlignment,
-                     .verticalDirection = args_.verticalDirection,
-                     .textDirection = args_.textDirection,
-                     .textBaseline = args_.textBaseline,
-                     .children = args_.children});
-}
+}  // namespace
+
+WidgetPtr Row::build(BuildContext&) const { return linearFlex(Axis::horizontal, args_); }
+
+WidgetPtr Column::build(BuildContext&) const { return linearFlex(Axis::vertical, args_); }
 
 Flexible::Flexible(Args args)
     : ParentDataWidget(std::move(args.key), std::move(args.child)),

@@ -166,19 +166,22 @@ class Flex : public MultiChildRenderObjectWidget {
   Args args_;
 };
 
+// What a Row and a Column take: the settings of a Flex whose direction they fix.
+struct LinearFlexArgs {
+  KeyPtr key = {};
+  MainAxisAlignment mainAxisAlignment = MainAxisAlignment::start;
+  MainAxisSize mainAxisSize = MainAxisSize::max;
+  CrossAxisAlignment crossAxisAlignment = CrossAxisAlignment::center;
+  VerticalDirection verticalDirection = VerticalDirection::down;
+  std::optional<TextDirection> textDirection = {};
+  std::optional<TextBaseline> textBaseline = {};
+  WidgetList children = {};
+};
+
 // Children side by side, left to right.
 class Row : public StatelessWidget {
  public:
-  struct Args {
-    KeyPtr key = {};
-    MainAxisAlignment mainAxisAlignment = MainAxisAlignment::start;
-    MainAxisSize mainAxisSize = MainAxisSize::max;
-    CrossAxisAlignment crossAxisAlignment = CrossAxisAlignment::center;
-    VerticalDirection verticalDirection = VerticalDirection::down;
-    std::optional<TextDirection> textDirection = {};
-    std::optional<TextBaseline> textBaseline = {};
-    WidgetList children = {};
-  };
+  using Args = LinearFlexArgs;
   explicit Row(Args args) : StatelessWidget(args.key), args_(std::move(args)) {}
   WidgetPtr build(BuildContext& context) const override;
 
@@ -189,16 +192,7 @@ class Row : public StatelessWidget {
 // Children one under the other.
 class Column : public StatelessWidget {
  public:
-  struct Args {
-    KeyPtr key = {};
-    MainAxisAlignment mainAxisAlignment = MainAxisAlignment::start;
-    MainAxisSize mainAxisSize = MainAxisSize::max;
-    CrossAxisAlignment crossAxisAlignment = CrossAxisAlignment::center;
-    VerticalDirection verticalDirection = VerticalDirection::down;
-    std::optional<TextDirection> textDirection = {};
-    std::optional<TextBaseline> textBaseline = {};
-    WidgetList children = {};
-  };
+  using Args = LinearFlexArgs;
   explicit Column(Args args) : StatelessWidget(args.key), args_(std::move(args)) {}
   WidgetPtr build(BuildContext& context) const override;
 

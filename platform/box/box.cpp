@@ -24,20 +24,24 @@ ui::Future<void> Box::failed(std::exception_ptr error) {
 
 const BoxValue* Box::get(const BoxKey& key) const {
   auto it = values_.find(key);
-  return it == values_.end() ? nullptr : &it->second.value;
+  return it == values_.end() ? nullptr : it->second.value.get();
 }
 
-void Box::settle(const BoxKey& key, const BoxValue& value, std::uint64_t generation, bool written) {
+void Box::settle(const BoxKey& key, std::shared_ptr<const BoxValue> value,
+                 std::uint64_t generation, bool written) {
+  // Writes settle in call order, so a written value is the latest one on file.
+  auto it = values_.find(key);
+  if (it == values_.end()) return;
+  Entry& entry = it->second;
   if (written) {
-    committed_[key] = value;
+    entry.committed = std::move(value);
     return;
   }
   // A failed write: unless a later put has replaced the value since, show the last value that
   // reached the file again.
-  auto it = values_.find(key);
-  if (it == values_.end() || it->second.generation != generation) return;
-  if (auto committed = committed_.find(key); committed != committed_.end()) {
-    it->second.value = committed->second;
+  if (entry.generation != generation) return;
+  if (entry.committed) {
+    entry.value = entry.committed;
   } else {
     values_.erase(it);
   }
@@ -57,29 +61,24 @@ ui::Future<void> Box::put(BoxKey key, BoxValue value) {
 
   // 3. The new value is visible at once.
   std::uint64_t generation = ++nextGeneration_;
-  values_[key] = Entry{value, generation};
+  auto shared = std::make_shared<const BoxValue>(std::move(value));
+  Entry& entry = values_[key];
+  entry.value = shared;
+  entry.generation = generation;
 
   // 4. Append (and maybe compact) on the worker, in call order.
   ui::Promise<void> promise(runner_);
-  auto written = std::make_shared<bool>(false);
-  auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(frame));
-  BoxFile* file = file_.get();
   std::weak_ptr<Box> weak = weak_from_this();
-  file->run(
-      [file, key, bytes, written] {
-        file->append(key, *bytes);
-        *written = true;
-        file->compactIfNeeded();
-      },
-      [weak, promise, key, value = std::move(value), generation,
-       written](std::exception_ptr error) {
-        if (auto box = weak.lock()) box->settle(key, value, generation, *written);
-        if (error) {
-          promise.setError(error);
-        } else {
-          promise.setValue();
-        }
-      });
+  file_->queueAppend(key, std::move(frame),
+                     [weak, promise, key, shared = std::move(shared), generation](
+                         std::exception_ptr error, bool written) {
+                       if (auto box = weak.lock()) box->settle(key, shared, generation, written);
+                       if (error) {
+                         promise.setError(error);
+                       } else {
+                         promise.setValue();
+                       }
+                     });
   return promise.future();
 }
 

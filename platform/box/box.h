@@ -46,22 +46,25 @@ class Box : public std::enable_shared_from_this<Box> {
 
  private:
   friend class BoxStore;
+  // A key's value as shown, and the last value of it known to be on file (null while none is).
+  // Values are shared, not copied, between the two and the pending write.
   struct Entry {
-    BoxValue value;
+    std::shared_ptr<const BoxValue> value;
+    std::shared_ptr<const BoxValue> committed;
     std::uint64_t generation = 0;
   };
   Box(std::string name, ui::TaskRunner& runner, std::shared_ptr<AdapterRegistry> adapters,
       std::unique_ptr<BoxFile> file);
   ui::Future<void> failed(std::exception_ptr error);
   // Takes note of a put's outcome: a written value is on file; a failed one is undone.
-  void settle(const BoxKey& key, const BoxValue& value, std::uint64_t generation, bool written);
+  void settle(const BoxKey& key, std::shared_ptr<const BoxValue> value, std::uint64_t generation,
+              bool written);
 
   std::string name_;
   ui::TaskRunner& runner_;
   std::shared_ptr<AdapterRegistry> adapters_;
   std::unique_ptr<BoxFile> file_;
   std::map<BoxKey, Entry> values_;
-  std::map<BoxKey, BoxValue> committed_;  // the last value of each key known to be on file
   std::uint64_t nextGeneration_ = 0;
   bool open_ = false;
 };

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -71,30 +73,55 @@ std::filesystem::path BoxFile::lockPath() const { return folder_ / (name_ + kLoc
 void BoxFile::run(std::function<void()> work, std::function<void(std::exception_ptr)> done) {
   {
     std::lock_guard lock(mutex_);
-    jobs_.push_back([this, work = std::move(work), done = std::move(done)]() mutable {
-      std::exception_ptr error;
-      try {
-        work();
-      } catch (...) {
-        error = std::current_exception();
-      }
-      runner_.post([done = std::move(done), error] { done(error); });
-    });
+    jobs_.push_back(Job{.work = std::move(work), .done = std::move(done)});
   }
-  wake_.notify_all();
+  wake_.notify_one();
+}
+
+void BoxFile::queueAppend(BoxKey key, std::vector<std::uint8_t> frame, AppendDone done) {
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(
+        Job{.key = std::move(key), .frame = std::move(frame), .appendDone = std::move(done)});
+  }
+  wake_.notify_one();
 }
 
 void BoxFile::loop() {
   for (;;) {
-    std::function<void()> job;
+    auto jobs = std::make_shared<std::deque<Job>>();
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
       if (jobs_.empty()) return;  // stopping, and everything queued has run
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      jobs->swap(jobs_);
     }
-    job();
+    auto completions = std::make_shared<std::vector<Completion>>();
+    completions->reserve(jobs->size());
+    for (std::size_t i = 0; i < jobs->size();) {
+      Job& job = (*jobs)[i];
+      if (job.appendDone) {
+        i = appendRun(*jobs, i, *completions);
+        continue;
+      }
+      std::exception_ptr error;
+      try {
+        job.work();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      completions->push_back({&job, error});
+      ++i;
+    }
+    runner_.post([jobs, completions] {
+      for (Completion& c : *completions) {
+        if (c.job->appendDone) {
+          c.job->appendDone(c.error, c.written);
+        } else {
+          c.job->done(c.error);
+        }
+      }
+    });
   }
 }
 
@@ -175,37 +202,94 @@ void BoxFile::finishOpen(std::optional<std::size_t> damagedAt,
   }
 }
 
-void BoxFile::append(const BoxKey& key, const std::vector<std::uint8_t>& frame) {
-  if (appendFd_ < 0) throw BoxError("Box has already been closed.");
-  ssize_t n;
-  do {
-    n = ::write(appendFd_, frame.data(), frame.size());
-  } while (n < 0 && errno == EINTR);
-  if (n != static_cast<ssize_t>(frame.size())) {
-    int error = n < 0 ? errno : EIO;
-    // The next frame overwrites whatever this write left behind.
-    ::lseek(appendFd_, static_cast<off_t>(appendOffset_), SEEK_SET);
-    throwErrno("Cannot write to " + dataPath().filename().string(), error);
-  }
-  auto it = live_.find(key);
-  if (it != live_.end()) ++superseded_;
-  live_[key] = {appendOffset_, frame.size()};
-  appendOffset_ += frame.size();
+bool BoxFile::wantsCompaction(std::size_t superseded, std::size_t live) const {
+  if (compactionFailed_ || superseded <= kCompactionMinSuperseded) return false;
+  return live == 0 ||
+         static_cast<double>(superseded) / static_cast<double>(live) > kCompactionRatio;
 }
 
-void BoxFile::compactIfNeeded() {
-  if (compactionFailed_ || superseded_ == 0) return;
-  if (superseded_ <= kCompactionMinSuperseded) return;
-  if (!live_.empty() &&
-      static_cast<double>(superseded_) / static_cast<double>(live_.size()) <= kCompactionRatio) {
-    return;
+std::size_t BoxFile::appendRun(std::deque<Job>& jobs, std::size_t first,
+                               std::vector<Completion>& completions) {
+  // 1. Take the appends that follow, up to the first one after which the file wants compacting.
+  //    The counts are worked out ahead; the index changes only once the bytes are on file.
+  constexpr std::size_t kMaxRunBytes = 1 << 20;
+  std::size_t end = first;
+  std::size_t bytes = 0;
+  while (end < jobs.size() && jobs[end].appendDone &&
+         (end == first || bytes + jobs[end].frame.size() <= kMaxRunBytes)) {
+    bytes += jobs[end++].frame.size();
   }
-  try {
-    compact();
-  } catch (...) {
-    compactionFailed_ = true;  // tried once per process; the next open drops the leftover
-    throw;
+  // Puts never remove keys, so at most every frame of the run supersedes one and the live count
+  // does not fall: when even that cannot call for a compaction, the whole run goes in one write.
+  bool compactAfter = false;
+  if (wantsCompaction(superseded_ + (end - first), live_.size())) {
+    std::size_t superseded = superseded_;
+    std::size_t live = live_.size();
+    std::set<BoxKey> newKeys;
+    bytes = 0;
+    for (end = first; end < jobs.size() && jobs[end].appendDone && !compactAfter; ++end) {
+      if (end > first && bytes + jobs[end].frame.size() > kMaxRunBytes) break;
+      const Job& job = jobs[end];
+      if (live_.contains(job.key) || !newKeys.insert(job.key).second) {
+        ++superseded;
+      } else {
+        ++live;
+      }
+      bytes += job.frame.size();
+      compactAfter = wantsCompaction(superseded, live);
+    }
   }
+
+  // 2. One write of the frames, back to back. On failure the append position moves back to the
+  //    end of the last good frame (the next write overwrites whatever this one left) and every
+  //    frame of the run fails.
+  std::exception_ptr error;
+  if (appendFd_ < 0) {
+    error = std::make_exception_ptr(BoxError("Box has already been closed."));
+  } else {
+    writeBuffer_.clear();
+    writeBuffer_.reserve(bytes);
+    for (std::size_t i = first; i < end; ++i) {
+      writeBuffer_.insert(writeBuffer_.end(), jobs[i].frame.begin(), jobs[i].frame.end());
+    }
+    ssize_t n;
+    do {
+      n = ::write(appendFd_, writeBuffer_.data(), writeBuffer_.size());
+    } while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(writeBuffer_.size())) {
+      int code = n < 0 ? errno : EIO;
+      ::lseek(appendFd_, static_cast<off_t>(appendOffset_), SEEK_SET);
+      try {
+        throwErrno("Cannot write to " + dataPath().filename().string(), code);
+      } catch (...) {
+        error = std::current_exception();
+      }
+    }
+  }
+  if (error) {
+    for (std::size_t i = first; i < end; ++i) completions.push_back({&jobs[i], error, false});
+    return end;
+  }
+
+  // 3. The frames are on file: enter them in the index.
+  for (std::size_t i = first; i < end; ++i) {
+    auto [it, added] = live_.try_emplace(jobs[i].key);
+    if (!added) ++superseded_;
+    it->second = {appendOffset_, jobs[i].frame.size()};
+    appendOffset_ += jobs[i].frame.size();
+    completions.push_back({&jobs[i], nullptr, true});
+  }
+
+  // 4. Compact if the last frame called for it; its append reports a failed compaction.
+  if (compactAfter) {
+    try {
+      compact();
+    } catch (...) {
+      compactionFailed_ = true;  // tried once per process; the next open drops the leftover
+      completions.back().error = std::current_exception();
+    }
+  }
+  return end;
 }
 
 void BoxFile::compact() {

@@ -119,9 +119,8 @@ ui::Future<std::shared_ptr<Box>> BoxStore::openBox(const std::string& name) {
                    BinaryReader reader(
                        std::span(opened->bytes).subspan(frame.valueOffset, frame.valueLength),
                        box->adapters_.get());
-                   BoxValue value = reader.read();
-                   box->committed_[frame.key] = value;
-                   box->values_[frame.key] = Box::Entry{std::move(value), 0};
+                   auto value = std::make_shared<const BoxValue>(reader.read());
+                   box->values_[frame.key] = Box::Entry{value, value, 0};
                  }
                } catch (...) {
                  return fail(std::current_exception());

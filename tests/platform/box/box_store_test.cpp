@@ -229,6 +229,26 @@ TEST_F(BoxStoreTest, CompactionKeepsEveryLiveKeyInFileOrder) {
   EXPECT_EQ(readFile(dataFile()), expected);
 }
 
+TEST_F(BoxStoreTest, PutsQueuedBackToBackCompactAtThe62ndFrameAndAppendInCallOrder) {
+  // The worker takes queued puts together; compaction must still come right after the frame
+  // that calls for it, and the frames after it follow in call order.
+  auto box = open("tallies");
+  std::vector<ui::Future<void>> puts;
+  for (int i = 1; i <= 70; ++i) puts.push_back(box->put("k", Tally{"n", i}));
+  puts.push_back(box->put("other", Tally{"o", 1}));
+  wait(puts.back());
+  for (auto& put : puts) EXPECT_NO_THROW(put.get());
+  Bytes expected;
+  for (int i = 62; i <= 70; ++i) {
+    Bytes frame = frameOf("k", {"n", i});
+    expected.insert(expected.end(), frame.begin(), frame.end());
+  }
+  Bytes other = frameOf("other", {"o", 1});
+  expected.insert(expected.end(), other.begin(), other.end());
+  EXPECT_EQ(readFile(dataFile()), expected);
+  EXPECT_EQ(box->getRecord<Tally>("k"), (Tally{"n", 70}));
+}
+
 TEST_F(BoxStoreTest, ALoneCompactionFileIsRestoredAndABesideOneIsDropped) {
   Bytes compacted = frameOf("k", {"compacted", 1});
   writeFile(compactionFile(), compacted);

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <mutex>
 #include <sstream>
 #include <unordered_map>
 
+#include "ui/painting/blur.h"
 #include "ui/painting/display_list.h"
 #include "ui/painting/fonts.h"
 
@@ -124,6 +126,11 @@ class PangoParagraph final : public ParagraphLayout {
       guint start = guint(all.size());
       all += piece;
       addStyleAttributes(attrs, style, settings.scale, start, guint(all.size()));
+      if (style.shadows && !piece.empty()) {
+        for (const Shadow& shadow : *style.shadows) {
+          shadows_.push_back({start, guint(all.size()), shadow});
+        }
+      }
     });
     if (all.empty() && root.height) {
       // An empty paragraph still has the height of one line of its style.
@@ -191,11 +198,22 @@ class PangoParagraph final : public ParagraphLayout {
     Rect logicalRect = Rect::fromLTWH(left_, fromPango(logical.y), naturalWidth_, height_);
     bounds_ = inkRect.isEmpty() ? logicalRect : logicalRect.expandToInclude(inkRect);
     if (clipped_) bounds_.bottom = std::min(bounds_.bottom, height_);
+    paintBounds_ = bounds_;
+    for (const RunShadow& run : shadows_) {
+      double reach = 3 * convertRadiusToSigma(run.shadow.blurRadius);
+      paintBounds_ = paintBounds_.expandToInclude(
+          bounds_.shift(run.shadow.offset).inflate(reach));
+    }
   }
 
-  ~PangoParagraph() override { g_object_unref(layout_); }
+  ~PangoParagraph() override {
+    for (ShadowMask& mask : masks_) {
+      if (mask.surface) cairo_surface_destroy(mask.surface);
+    }
+    g_object_unref(layout_);
+  }
 
-  Rect paintBounds() const override { return bounds_; }
+  Rect paintBounds() const override { return paintBounds_; }
 
   void paint(cairo_t* cr, Offset offset) const override {
     cairo_save(cr);
@@ -204,6 +222,7 @@ class PangoParagraph final : public ParagraphLayout {
                       bounds_.width() + 2, height_ - bounds_.top + 1);
       cairo_clip(cr);
     }
+    paintShadows(cr, offset);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_move_to(cr, offset.dx, offset.dy);
     pango_cairo_show_layout(cr, layout_);
@@ -245,6 +264,88 @@ class PangoParagraph final : public ParagraphLayout {
   }
 
  private:
+  // One shadow of the run of text between two byte offsets.
+  struct RunShadow {
+    guint start;
+    guint end;
+    Shadow shadow;
+  };
+  // A run shadow's glyphs as a blurred alpha mask, in device pixels at one scale.
+  struct ShadowMask {
+    double scale = 0;
+    cairo_surface_t* surface = nullptr;
+    int pad = 0;
+  };
+
+  // The glyphs of `run` alone, opaque, drawn into an alpha mask at `scale` device pixels per unit
+  // and blurred.
+  ShadowMask makeShadowMask(const RunShadow& run, double scale) const {
+    double sigma = convertRadiusToSigma(run.shadow.blurRadius) * scale;
+    int pad = int(std::ceil(sigma * 3)) + 1;
+    int w = int(std::ceil(bounds_.width() * scale)) + 2 * pad;
+    int h = int(std::ceil(bounds_.height() * scale)) + 2 * pad;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    PangoLayout* copy = pango_layout_copy(layout_);
+    PangoAttrList* attrs = pango_attr_list_copy(pango_layout_get_attributes(layout_));
+    // Alpha 1 of 65535 rounds to nothing in an 8-bit mask (0 would mean "unset": opaque).
+    auto alpha = [&](PangoAttribute* attr, guint start, guint end) {
+      attr->start_index = start;
+      attr->end_index = end;
+      pango_attr_list_change(attrs, attr);
+    };
+    alpha(pango_attr_foreground_alpha_new(1), 0, G_MAXUINT);
+    alpha(pango_attr_background_alpha_new(1), 0, G_MAXUINT);
+    alpha(pango_attr_foreground_alpha_new(65535), run.start, run.end);
+    pango_layout_set_attributes(copy, attrs);
+    pango_attr_list_unref(attrs);
+    cairo_t* m = cairo_create(surface);
+    cairo_translate(m, pad, pad);
+    cairo_scale(m, scale, scale);
+    cairo_translate(m, -bounds_.left, -bounds_.top);
+    cairo_set_source_rgba(m, 0, 0, 0, 1);
+    pango_cairo_show_layout(m, copy);
+    cairo_destroy(m);
+    g_object_unref(copy);
+    cairo_surface_flush(surface);
+    if (sigma > 0) {
+      blurAlphaMask(cairo_image_surface_get_data(surface), w, h,
+                    cairo_image_surface_get_stride(surface), sigma);
+    }
+    cairo_surface_mark_dirty(surface);
+    return {scale, surface, pad};
+  }
+
+  void paintShadows(cairo_t* cr, Offset offset) const {
+    if (shadows_.empty()) return;
+    double ux = 1;
+    double uy = 0;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    double scale = std::max(std::hypot(ux, uy), 1e-3);
+    std::lock_guard lock(masksMutex_);
+    masks_.resize(shadows_.size());
+    for (std::size_t i = 0; i < shadows_.size(); ++i) {
+      ShadowMask& mask = masks_[i];
+      if (!mask.surface || mask.scale != scale) {
+        if (mask.surface) cairo_surface_destroy(mask.surface);
+        mask = makeShadowMask(shadows_[i], scale);
+      }
+      const Shadow& shadow = shadows_[i].shadow;
+      cairo_save(cr);
+      cairo_translate(cr, offset.dx + bounds_.left + shadow.offset.dx,
+                      offset.dy + bounds_.top + shadow.offset.dy);
+      cairo_scale(cr, 1 / scale, 1 / scale);
+      Color c = shadow.color;
+      cairo_set_source_rgba(cr, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0,
+                            c.alpha() / 255.0);
+      cairo_mask_surface(cr, mask.surface, -mask.pad, -mask.pad);
+      cairo_restore(cr);
+    }
+  }
+
+  std::vector<RunShadow> shadows_;
+  Rect paintBounds_;
+  mutable std::mutex masksMutex_;
+  mutable std::vector<ShadowMask> masks_;
   PangoLayout* layout_ = nullptr;
   double naturalWidth_ = 0;
   double left_ = 0;
@@ -304,6 +405,12 @@ void writeStyle(std::ostream& os, const TextStyle& s) {
      << (s.decorationColor ? s.decorationColor->value : 0) << ','
      << (s.backgroundColor ? s.backgroundColor->value : 0);
   for (const auto& f : s.fontFamilyFallback) os << ',' << f;
+  if (s.shadows) {
+    for (const Shadow& shadow : *s.shadows) {
+      os << ",s" << shadow.color.value << ':' << shadow.offset.dx << ':' << shadow.offset.dy << ':'
+         << shadow.blurRadius;
+    }
+  }
   os << '}';
 }
 

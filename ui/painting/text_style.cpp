@@ -26,6 +26,7 @@ TextStyle TextStyle::copyWith(const TextStyle& c) const {
   overlay(s.decoration, c.decoration);
   overlay(s.decorationColor, c.decorationColor);
   overlay(s.decorationThickness, c.decorationThickness);
+  overlay(s.shadows, c.shadows);
   return s;
 }
 
@@ -54,6 +55,7 @@ std::ostream& operator<<(std::ostream& os, const TextStyle& s) {
   if (s.fontFamily) os << "family: " << *s.fontFamily << ", ";
   if (s.height) os << "height: " << *s.height << ", ";
   if (s.letterSpacing) os << "letterSpacing: " << *s.letterSpacing << ", ";
+  if (s.shadows) os << "shadows: " << s.shadows->size() << ", ";
   return os << ")";
 }
 

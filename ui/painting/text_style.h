@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/foundation/color.h"
+#include "ui/foundation/geometry.h"
 
 namespace ui {
 
@@ -38,6 +39,16 @@ struct TextDecoration {
   constexpr bool operator==(const TextDecoration&) const = default;
 };
 
+// A blurred copy of glyphs painted under them: moved by `offset` and blurred by `blurRadius`
+// (a Gaussian of sigma = blurRadius · 0.57735 + 0.5), in `color`.
+struct Shadow {
+  Color color{0xFF000000};
+  Offset offset;
+  double blurRadius = 0;
+
+  bool operator==(const Shadow&) const = default;
+};
+
 // How text looks. Every field may be unset; an unset field takes the value of the style this one
 // is merged onto (a parent span, DefaultTextStyle...) and, at the end, the defaults below.
 struct TextStyle {
@@ -57,6 +68,8 @@ struct TextStyle {
   std::optional<TextDecoration> decoration;
   std::optional<Color> decorationColor;
   std::optional<double> decorationThickness;
+  // Painted under the glyphs, first to last.
+  std::optional<std::vector<Shadow>> shadows;
 
   static constexpr double kDefaultFontSize = 14.0;
   static constexpr Color kDefaultColor{0xFF000000};

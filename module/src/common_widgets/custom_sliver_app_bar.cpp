@@ -24,8 +24,9 @@ ui::WidgetPtr CustomSliverAppBar::build(ui::BuildContext& context) const {
     ui::TextStyle big;
     big.color = kWhiteColor;
     big.fontWeight = ui::FontWeight::w900;
-    // TODO(lead): the big title also casts a text shadow (kShadowColor, offset (0, 3), blur 6)
-    // once text styles carry shadows.
+    big.shadows = std::vector<ui::Shadow>{
+        {.color = kShadowColor, .offset = {0, 3}, .blurRadius = 6},
+    };
     titleStyle = text.headlineMedium.copyWith(big);
   }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "ui/painting/display_list.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/raster.h"
@@ -153,6 +156,87 @@ TEST(TextPainterTest, IconCodePointDrawsAGlyph) {
   }
   EXPECT_GT(inked, 30) << "the close icon's cross";
   EXPECT_EQ(surface.pixel(12, 12).alpha(), 255) << "the cross's centre";
+}
+
+// The box of the pixels for which `match` holds, as {left, top, right, bottom}; all -1 if none.
+template <class Match>
+std::array<int, 4> pixelBox(const Surface& surface, int width, int height, Match match) {
+  std::array<int, 4> box{-1, -1, -1, -1};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (!match(surface.pixel(x, y))) continue;
+      if (box[0] < 0) box = {x, y, x, y};
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+  }
+  return box;
+}
+
+TEST(TextPainterTest, ShadowsPaintUnderTheirOwnRunMovedAndBlurred) {
+  const Color white(0xFFFFFFFF);
+  auto isShadow = [](Color c) { return c.alpha() > 200 && c.red() < 40; };
+  auto isGlyph = [](Color c) { return c.alpha() > 200 && c.red() > 215; };
+  auto render = [](const TextSpan& span, Surface& surface) {
+    TextPainter painter(span);
+    painter.layout();
+    Canvas canvas;
+    painter.paint(canvas, {10, 5});
+    rasterize(*canvas.finish(), surface, 2.0);
+    return painter.paragraph()->paintBounds();
+  };
+  const int w = 400;
+  const int h = 120;
+
+  // A sharp shadow 10 down: the same glyph shapes, 20 device pixels lower, under the text.
+  Surface sharp(w, h);
+  Rect bounds = render(text("HILL", {.color = white,
+                                     .shadows = std::vector<Shadow>{
+                                         {.color = Color(0xFF000000), .offset = {0, 10}}}}),
+                       sharp);
+  auto glyphs = pixelBox(sharp, w, h, isGlyph);
+  auto shadow = pixelBox(sharp, w, h, isShadow);
+  ASSERT_GE(glyphs[0], 0);
+  ASSERT_GE(shadow[0], 0);
+  EXPECT_NEAR(shadow[0], glyphs[0], 1);
+  EXPECT_NEAR(shadow[3], glyphs[3] + 20, 1);
+  TextPainter plain(text("HILL"));
+  plain.layout();
+  EXPECT_GE(bounds.bottom, plain.paragraph()->paintBounds().bottom + 10) << "bounds hold the shadow";
+
+  // A blurred one reaches past the sharp shadow's edge, fading.
+  Surface soft(w, h);
+  render(text("HILL", {.color = white,
+                       .shadows = std::vector<Shadow>{
+                           {.color = Color(0xFF000000), .offset = {0, 10}, .blurRadius = 6}}}),
+         soft);
+  auto faint = pixelBox(soft, w, h, [](Color c) { return c.alpha() > 5 && c.red() < 40; });
+  EXPECT_GT(faint[3], shadow[3] + 4);
+
+  // Only the run that carries the shadow casts one.
+  TextStyle base{.color = white, .fontSize = 16, .fontFamily = "Montserrat"};
+  TextSpan mixed{.style = base,
+                 .children = {TextSpan{.text = "HILL",
+                                       .style = TextStyle{.shadows = std::vector<Shadow>{
+                                                              {.offset = {0, 10}}}}},
+                              TextSpan{.text = "HILL"}}};
+  Surface half(w, h);
+  render(mixed, half);
+  TextPainter first(text("HILL"));
+  first.layout();
+  auto runShadow = pixelBox(half, w, h, isShadow);
+  ASSERT_GE(runShadow[0], 0);
+  EXPECT_LT(runShadow[2], (10 + first.width()) * 2 + 2);
+  EXPECT_GT(pixelBox(half, w, h, isGlyph)[2], (10 + first.width()) * 2 + 10);
+}
+
+TEST(TextPainterTest, TextsThatDifferOnlyInShadowsDoNotShareALayout) {
+  TextPainter::clearLayoutCache();
+  TextPainter a(text("Shadowed"));
+  a.layout();
+  TextPainter b(text("Shadowed", {.shadows = std::vector<Shadow>{{.offset = {0, 3}}}}));
+  b.layout();
+  EXPECT_NE(a.paragraph(), b.paragraph());
+  EXPECT_GT(b.paragraph()->paintBounds().bottom, a.paragraph()->paintBounds().bottom);
 }
 
 }  // namespace

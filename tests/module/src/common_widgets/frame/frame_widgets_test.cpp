@@ -57,9 +57,12 @@ TEST(CustomSliverAppBarTest, ExpandedAndCollapsedLooks) {
     double verticalPadding;
     bool rounded;
     ui::FontWeight weight;
+    std::optional<std::vector<ui::Shadow>> shadows;
   };
-  for (const Case& c :
-       {Case{false, 80, true, ui::FontWeight::w900}, Case{true, 16, false, ui::FontWeight::w500}}) {
+  const std::vector<ui::Shadow> titleShadow{
+      {.color = ui::Color(0x29000000), .offset = {0, 3}, .blurRadius = 6}};
+  for (const Case& c : {Case{false, 80, true, ui::FontWeight::w900, titleShadow},
+                        Case{true, 16, false, ui::FontWeight::w500, std::nullopt}}) {
     SCOPED_TRACE(c.collapsed ? "collapsed" : "expanded");
     WidgetTester tester(kPhone);
     tester.pumpWidget(themedPage(header(c.collapsed, false)));
@@ -75,6 +78,7 @@ TEST(CustomSliverAppBarTest, ExpandedAndCollapsedLooks) {
     const auto& title = tester.widget<ui::Text>(find::text("Assessments"));
     EXPECT_EQ(title.style()->color, ui::Color(0xFFFFFFFF));
     EXPECT_EQ(title.style()->fontWeight.value_or(ui::FontWeight::w400), c.weight);
+    EXPECT_EQ(title.style()->shadows, c.shadows);
     // Without actions there is no close button.
     EXPECT_FALSE(tester.any(find::byType<CloseSdkButton>()));
   }

@@ -105,8 +105,10 @@ class FakeAssessmentsRepository : public IAssessmentsRepository {
   std::optional<ui::Future<void>> gate;
   std::vector<Submission> submissions;
   int assessmentRequests = 0;
+  int listRequests = 0;
 
   ui::Task<std::vector<Assessment>> getAssessments() override {
+    ++listRequests;
     if (gate) co_await *gate;
     if (listError) std::rethrow_exception(listError);
     co_return assessments;
@@ -138,13 +140,12 @@ class FakeAssessmentsRepository : public IAssessmentsRepository {
 class AssessmentsScreensTest : public ::testing::Test {
  protected:
   void pumpModule(const std::string& startingPage = "velkModuleMenu") {
-    auto keys =
-        std::make_shared<ModuleKeysManager>(initialModuleKeys("http://127.0.0.1:9"), nullptr);
+    keys = std::make_shared<ModuleKeysManager>(initialModuleKeys("http://127.0.0.1:9"), nullptr);
     keys->updateModuleKeys({.apiKey = "key", .userId = "user", .startingPage = startingPage});
     std::shared_ptr<IAssessmentsRepository> repository = repo;
     tester.pumpWidget(ui::make<providers::ProviderScope>({
         .overrides = {moduleKeysManagerProvider.overrideWith(
-                          [keys](providers::Ref&) { return keys; }),
+                          [keys = keys](providers::Ref&) { return keys; }),
                       assessmentRepositoryProvider.overrideWithValue(repository)},
         .child = MyApp::constant(),
     }));
@@ -180,6 +181,7 @@ class AssessmentsScreensTest : public ::testing::Test {
   }
 
   std::shared_ptr<FakeAssessmentsRepository> repo = std::make_shared<FakeAssessmentsRepository>();
+  std::shared_ptr<ModuleKeysManager> keys;
   WidgetTester tester{WidgetTester::Options{.size = {390, 844}}};
 };
 
@@ -232,6 +234,36 @@ TEST_F(AssessmentsScreensTest, HeaderCollapsesOnlyPastOffset144) {
               c.collapsed);
     if (c.offset == 300) tester.renderToPng("assessments_list_collapsed.png");
   }
+}
+
+TEST_F(AssessmentsScreensTest, ANewApiKeyKeepsTheListScreenAndANewUserReloadsIt) {
+  for (int id = 1; id <= 12; ++id) repo->assessments.push_back(assessment(id));
+  pumpModule("assessments");
+  settle();
+  ASSERT_EQ(repo->listRequests, 1);
+  auto position = [&]() -> ui::ScrollPosition& {
+    return tester.state<ui::ScrollableState>(find::byType<ui::Scrollable>()).position();
+  };
+  position().jumpTo(300);
+  tester.pump();
+  ASSERT_TRUE(header().args().isSliverAppBarExpanded);
+  ASSERT_EQ(tester.count(find::byType<AssessmentsListScreen>()), 1);
+  const ui::Element* screen = &tester.element(find::byType<AssessmentsListScreen>());
+
+  // The module re-enters with new credentials for the same user: the screen, its scroll
+  // position and its loaded list stay; nothing is fetched again.
+  keys->updateModuleKeys({.apiKey = "new key", .userId = "user"});
+  settle();
+  ASSERT_EQ(tester.count(find::byType<AssessmentsListScreen>()), 1);
+  EXPECT_EQ(&tester.element(find::byType<AssessmentsListScreen>()), screen);
+  EXPECT_EQ(position().pixels(), 300);
+  EXPECT_TRUE(header().args().isSliverAppBarExpanded);
+  EXPECT_EQ(repo->listRequests, 1);
+
+  // Another user's keys load that user's list.
+  keys->updateModuleKeys({.apiKey = "new key", .userId = "someone else"});
+  settle();
+  EXPECT_EQ(repo->listRequests, 2);
 }
 
 TEST_F(AssessmentsScreensTest, ListShowsOnlyTheLoadingOrErrorViewAboveTheFooter) {

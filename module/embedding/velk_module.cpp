@@ -35,9 +35,6 @@ namespace {
 
 // One engine at a time: the key store, the folders and the fonts are process-wide.
 std::atomic<bool> gEngineAlive{false};
-// The process-wide key store stays bound to the task runner of the first engine that started the
-// module, so once that engine is gone no other may start it again in this process.
-std::atomic<bool> gModuleStarted{false};
 
 std::string failureText(const std::exception_ptr& error) {
   try {
@@ -291,7 +288,6 @@ velk_status velk_engine_create(const velk_engine_config* config, velk_engine** o
                     config->safe_area)) {
     return VELK_ERROR_INVALID_ARGUMENT;
   }
-  if (gModuleStarted) return VELK_ERROR_INVALID_STATE;
   bool expected = false;
   if (!gEngineAlive.compare_exchange_strong(expected, true)) return VELK_ERROR_INVALID_STATE;
   try {
@@ -344,8 +340,9 @@ void velk_engine_destroy(velk_engine* engine) {
   if (engine == nullptr) return;
   try {
     engine->engine->runner().setWakeUpHandler(nullptr);
-    // Queued key-store writes finish while the runner they report to still exists.
-    if (engine->started) platform::BoxStore::instance().close();
+    // Queued key-store writes finish while the runner they report to still exists; the next
+    // engine gets a store of its own.
+    if (engine->started) platform::BoxStore::releaseInstance();
     engine->startUp.reset();
     // The media services must go before the runner: widgets still holding them let go while the
     // engine tears its tree down.
@@ -367,7 +364,6 @@ velk_status velk_engine_start(velk_engine* engine) {
   return guarded(engine, [&] {
     if (engine->started) return fail(engine, VELK_ERROR_INVALID_STATE, "already started");
     engine->started = true;
-    gModuleStarted = true;
     ui::Task<void> startUp = velk::main();
     startUp.onComplete([engine](const ui::Future<void>& done) {
       if (done.hasError()) engine->reportError("start-up failed: " + failureText(done.error()));

@@ -38,11 +38,21 @@ BoxStore::BoxStore(ui::TaskRunner& runner)
 
 BoxStore::~BoxStore() { close(); }
 
-BoxStore& BoxStore::instance() {
-  assert(ui::TaskRunner::current() && "the box store needs a task runner on this thread");
-  static BoxStore store(*ui::TaskRunner::current());
+namespace {
+std::unique_ptr<BoxStore>& theInstance() {
+  static std::unique_ptr<BoxStore> store;
   return store;
 }
+}  // namespace
+
+BoxStore& BoxStore::instance() {
+  assert(ui::TaskRunner::current() && "the box store needs a task runner on this thread");
+  auto& store = theInstance();
+  if (!store) store = std::make_unique<BoxStore>(*ui::TaskRunner::current());
+  return *store;
+}
+
+void BoxStore::releaseInstance() { theInstance().reset(); }
 
 void BoxStore::init(std::filesystem::path folder) { home_ = std::move(folder); }
 

@@ -31,9 +31,12 @@ class BoxStore {
   BoxStore(const BoxStore&) = delete;
   BoxStore& operator=(const BoxStore&) = delete;
 
-  // The one process-wide store, on the runner current when it is first asked for. It lives until
-  // the process ends, so that runner must too (or call close() before it goes).
+  // The one process-wide store, on the runner current when it is first asked for. Its runner
+  // must outlive it: releaseInstance() before that runner goes.
   static BoxStore& instance();
+  // Closes the process-wide store after its queued writes (releasing the box locks) and lets it
+  // go; the next instance() makes a new one, on the runner current then.
+  static void releaseInstance();
 
   // Makes `folder` the home of the box files.
   void init(std::filesystem::path folder);

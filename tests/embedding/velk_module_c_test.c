@@ -58,6 +58,16 @@ static size_t put_string(uint8_t* out, const char* text) {
   return n + 2;
 }
 
+/* The size of the file at `path`, or -1 when it cannot be read. */
+static long file_size(const char* path) {
+  FILE* file = fopen(path, "rb");
+  if (file == NULL) return -1;
+  fseek(file, 0, SEEK_END);
+  long size = ftell(file);
+  fclose(file);
+  return size;
+}
+
 /* Runs tasks and frames, the way a host's loop does, until `done` becomes non-zero (or about ten
  * seconds of rounds have gone by: the key store opens on a worker thread). */
 static void run_until(velk_engine* engine, const int* done) {
@@ -180,8 +190,25 @@ int main(int argc, char** argv) {
   velk_engine_destroy(engine);
   CHECK(late.calls == 1);
 
-  /* The module ran in this process once; it cannot be started by a second engine. */
-  CHECK(velk_engine_create(&config, &engine) == VELK_ERROR_INVALID_STATE);
+  /* The host may start the module again with a new engine: it reopens the key store the first
+   * one closed (its lock released) and appends the new keys after the old ones. */
+  char box_path[600];
+  snprintf(box_path, sizeof box_path, "%s/modulekeys.hive", documents);
+  long first_size = file_size(box_path);
+  CHECK(first_size > 0);
+  CHECK(velk_engine_create(&config, &engine) == VELK_OK);
+  if (engine == NULL) return 1;
+  CHECK(velk_engine_start(engine) == VELK_OK);
+  struct reply_box again = {0};
+  n = put_string(call, "getResult");
+  n += put_string(call + n, "{\"apiKey\":\"k2\",\"userId\":\"u\"}");
+  CHECK(velk_engine_send_platform_message(engine, "com.velk.test_velk_module/result", call, n,
+                                          on_reply, &again) == VELK_OK);
+  run_until(engine, &again.calls);
+  CHECK(again.length == 2 && again.bytes[0] == 0);
+  CHECK(velk_engine_draw_frame(engine) == VELK_OK);
+  velk_engine_destroy(engine);
+  CHECK(file_size(box_path) > first_size);
 
   if (failures == 0) printf("velk_module C test: all checks passed\n");
   return failures == 0 ? 0 : 1;

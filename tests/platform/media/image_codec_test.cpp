@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,24 +13,10 @@
 namespace platform {
 namespace {
 
+using testing::expectNear;
 using testing::makeJpeg;
 using testing::makePng;
-
-// Pixel (x, y) as 0xAARRGGBB, premultiplied as stored.
-std::uint32_t pixelAt(const ui::Image& image, int x, int y) {
-  std::uint32_t value;
-  std::memcpy(&value, image.data() + y * image.stride() + x * 4, 4);
-  return value;
-}
-
-int channel(std::uint32_t argb, int shift) { return static_cast<int>(argb >> shift & 0xFF); }
-
-void expectNear(std::uint32_t actual, std::uint32_t expected, int tolerance) {
-  for (int shift : {24, 16, 8, 0}) {
-    EXPECT_NEAR(channel(actual, shift), channel(expected, shift), tolerance)
-        << std::hex << "actual 0x" << actual << " expected 0x" << expected;
-  }
-}
+using testing::pixelAt;
 
 std::string errorOf(const std::vector<std::uint8_t>& bytes, ImageLimits limits = {}) {
   try {

@@ -14,7 +14,10 @@
 namespace platform {
 namespace {
 
+using testing::expectNear;
 using testing::makePng;
+using testing::mediaFixture;
+using testing::pixelAt;
 using testing::pumpUntil;
 
 std::string messageOf(const ui::Future<ui::ImagePtr>& future) {
@@ -72,6 +75,51 @@ TEST_F(ImageDecoderTest, DecodesFiles) {
   ASSERT_TRUE(settle(future));
   std::filesystem::remove(path);
   EXPECT_EQ(future.get()->width(), 7);
+}
+
+// Committed pictures made by another encoder (ffmpeg): red on the left, blue on the right; the
+// PNG's bottom third is half transparent.
+TEST_F(ImageDecoderTest, DecodesCommittedPngAndJpegFiles) {
+  struct Case {
+    const char* file;
+    TargetSize target;
+    int width, height;
+    std::uint32_t bottomLeft;
+    int tolerance;
+  } cases[] = {
+      {"picture.png", {}, 48, 27, 0x80800000, 1},
+      {"picture.jpg", {}, 48, 27, 0xFFFF0000, 6},
+      {"picture.png", {16, 0}, 16, 9, 0x80800000, 1},
+      {"picture.png", {0, 9}, 16, 9, 0x80800000, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " fitted to " + std::to_string(c.target.width) + "x" +
+                 std::to_string(c.target.height));
+    auto future = decoder.decodeFile(mediaFixture(c.file), c.target);
+    ASSERT_TRUE(settle(future));
+    const ui::Image& image = *future.get();
+    ASSERT_EQ(image.width(), c.width);
+    ASSERT_EQ(image.height(), c.height);
+    expectNear(pixelAt(image, 1, 1), 0xFFFF0000, c.tolerance);
+    expectNear(pixelAt(image, c.width - 2, 1), 0xFF0000FF, c.tolerance);
+    expectNear(pixelAt(image, 1, c.height - 1), c.bottomLeft, c.tolerance);
+  }
+}
+
+TEST_F(ImageDecoderTest, TruncatedPictureFilesFailWithTheReason) {
+  struct Case {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"truncated_picture.png", "Corrupt PNG image (read beyond end of data)"},
+      {"truncated_picture.jpg", "Corrupt JPEG image (Premature end of JPEG file)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto future = decoder.decodeFile(mediaFixture(c.file));
+    ASSERT_TRUE(settle(future));
+    EXPECT_EQ(messageOf(future), c.message);
+  }
 }
 
 TEST_F(ImageDecoderTest, GoingAwayWithJobsQueuedDropsThem) {

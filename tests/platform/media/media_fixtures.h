@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 #include <turbojpeg.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,8 +18,35 @@
 #include <vector>
 
 #include "ui/async/task_runner.h"
+#include "ui/painting/image.h"
 
 namespace platform::testing {
+
+// A committed file of tests/fixtures/media (see the README there), found in the source tree that
+// VELK_SOURCE_DIR names (the test runner sets it), else from the working directory.
+inline std::string mediaFixture(const std::string& name) {
+  std::filesystem::path root = ".";
+  if (const char* source = std::getenv("VELK_SOURCE_DIR"); source != nullptr && *source != '\0') {
+    root = source;
+  }
+  return (root / "tests" / "fixtures" / "media" / name).string();
+}
+
+// Pixel (x, y) as 0xAARRGGBB, premultiplied as stored.
+inline std::uint32_t pixelAt(const ui::Image& image, int x, int y) {
+  std::uint32_t value;
+  std::memcpy(&value, image.data() + y * image.stride() + x * 4, 4);
+  return value;
+}
+
+// Expects every channel of `actual` within `tolerance` of `expected` (both 0xAARRGGBB).
+inline void expectNear(std::uint32_t actual, std::uint32_t expected, int tolerance) {
+  for (int shift : {24, 16, 8, 0}) {
+    EXPECT_NEAR(static_cast<int>(actual >> shift & 0xFF),
+                static_cast<int>(expected >> shift & 0xFF), tolerance)
+        << std::hex << "actual 0x" << actual << " expected 0x" << expected;
+  }
+}
 
 // A Cairo surface painted by `paint`, encoded as PNG.
 inline std::vector<std::uint8_t> makePng(int width, int height,

@@ -5,9 +5,12 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "ui/painting/image.h"
 
 namespace platform::testing {
 
@@ -18,6 +21,20 @@ inline int frameLuma(int index) { return 16 + 20 * index; }
 // The frame index a decoded grey level (0..255, full range) came from.
 inline int frameIndexOfGrey(int grey) {
   return static_cast<int>((grey * 219.0 / 255.0) / 20.0 + 0.5);
+}
+
+// The frame index that a frame of the committed H.264 clips (tests/fixtures/media) carries in
+// its bottom band: eight stripes, white where a bit of the index is set, read at their centres.
+// Works at any scale of the clip's 160x90 picture.
+inline int bandFrameIndex(const ui::Image& image) {
+  const int y = 82 * image.height() / 90;
+  int index = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    const int x = (20 * bit + 10) * image.width() / 160;
+    const std::uint8_t green = image.data()[y * image.stride() + x * 4 + 1];  // grey: any channel
+    if (green > 128) index |= 1 << bit;
+  }
+  return index;
 }
 
 // Writes an MPEG-4 Part 2 clip (in an MP4 file, or the `container` named): `frames` flat grey

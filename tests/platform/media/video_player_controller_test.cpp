@@ -17,8 +17,10 @@ namespace platform {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::bandFrameIndex;
 using testing::frameIndexOfGrey;
 using testing::makeVideo;
+using testing::mediaFixture;
 using testing::pumpUntil;
 
 std::filesystem::path gDir;
@@ -199,6 +201,76 @@ TEST_F(VideoPlayerControllerTest, StopsAtTheEndAndPlaysAgainFromTheStart) {
   EXPECT_EQ(shownFrame(), 1);
 }
 
+// The committed H.264 clips: 160x90 at 10 fps with B-frames and a key frame every ten frames,
+// each frame carrying its index in a band at the bottom.
+TEST_F(VideoPlayerControllerTest, H264ClipsOpenAndPlayEveryFrameInOrderToTheEnd) {
+  struct Case {
+    const char* file;
+    ui::Duration duration;
+    int frames;
+  } cases[] = {
+      {"h264_12800ms.mp4", 12800ms, 128},
+      {"h264_2s_with_audio.mp4", 2s, 20},  // the sound track is skipped
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_NO_FATAL_FAILURE(open(mediaFixture(c.file)));
+    EXPECT_EQ(value().duration, c.duration);
+    EXPECT_EQ(value().size, (ui::Size{160, 90}));
+    EXPECT_DOUBLE_EQ(value().aspectRatio(), 16.0 / 9.0);
+    EXPECT_EQ(controller->currentFrame()->width(), 160);
+    EXPECT_EQ(controller->currentFrame()->height(), 90);
+    EXPECT_EQ(bandFrameIndex(*controller->currentFrame()), 0);
+
+    controller->play();
+    settle();
+    int outOfPlace = 0, firstOutOfPlace = -1;
+    for (int frame = 1; frame < c.frames; ++frame) {
+      step(100ms);
+      if (bandFrameIndex(*controller->currentFrame()) == frame) continue;
+      if (outOfPlace++ == 0) firstOutOfPlace = frame;
+    }
+    EXPECT_EQ(outOfPlace, 0) << "the first at frame " << firstOutOfPlace;
+    EXPECT_TRUE(value().isPlaying);
+    step(100ms);
+    EXPECT_TRUE(value().isCompleted);
+    EXPECT_FALSE(value().isPlaying);
+    EXPECT_EQ(value().position, c.duration);
+    EXPECT_EQ(bandFrameIndex(*controller->currentFrame()), c.frames - 1);
+  }
+}
+
+TEST_F(VideoPlayerControllerTest, H264ClipSeeksToTheFrameShowingThere) {
+  ASSERT_NO_FATAL_FAILURE(open(mediaFixture("h264_12800ms.mp4")));
+  // Key frames are at whole seconds: targets on, just before and between them.
+  struct Case {
+    ui::Duration target, position;
+    int frame;
+  } cases[] = {
+      {6450ms, 6450ms, 64},    {3s, 3s, 30},         {2999ms, 2999ms, 29}, {0ms, 0ms, 0},
+      {12750ms, 12750ms, 127}, {9990ms, 9990ms, 99}, {20s, 12800ms, 127},  {1050ms, 1050ms, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target.count());
+    controller->seekTo(c.target);
+    settle();
+    EXPECT_EQ(value().position, c.position);
+    EXPECT_EQ(bandFrameIndex(*controller->currentFrame()), c.frame);
+  }
+
+  // Playing on from a seek runs to the end of the clip.
+  controller->seekTo(11500ms);
+  controller->play();
+  settle();
+  step(700ms);
+  EXPECT_EQ(value().position, 12200ms);
+  EXPECT_EQ(bandFrameIndex(*controller->currentFrame()), 122);
+  step(700ms);
+  EXPECT_TRUE(value().isCompleted);
+  EXPECT_EQ(value().position, 12800ms);
+  EXPECT_EQ(bandFrameIndex(*controller->currentFrame()), 127);
+}
+
 TEST_F(VideoPlayerControllerTest, LoopsUntilLoopingIsSwitchedOff) {
   open();
   controller->setLooping(true);
@@ -261,6 +333,9 @@ TEST_F(VideoPlayerControllerTest, BadSourcesEndInAnErrorValue) {
       {"file URL", "file://" + gClip, VideoSourceKind::network, "Unsupported video URL"},
       {"bare path", gClip, VideoSourceKind::network, "Unsupported video URL"},
       {"rtmp", "rtmp://127.0.0.1/live", VideoSourceKind::network, "Unsupported video URL"},
+      {"H.264 clip with a damaged header", mediaFixture("damaged_header.mp4"),
+       VideoSourceKind::file,
+       "Video could not be opened (Invalid data found when processing input)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

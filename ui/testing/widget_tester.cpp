@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "ui/rendering/render_box.h"
@@ -218,7 +220,21 @@ void WidgetTester::scrollUntilVisible(const Finder& finder, double delta, const 
 
 void WidgetTester::renderToPng(const std::string& path) {
   if (engine_->surface() == nullptr) pump();
-  if (!engine_->surface()->writePng(path)) ADD_FAILURE() << "Could not write " << path;
+  std::filesystem::path file(path);
+  if (file.is_relative()) {
+    // Test runs keep their pictures out of the source tree: in the folder VELK_SCREENSHOT_DIR
+    // names, else in "screenshots" beside the test program.
+    const char* folder = std::getenv("VELK_SCREENSHOT_DIR");
+    std::error_code error;
+    std::filesystem::path base = folder != nullptr && *folder != '\0'
+                                     ? std::filesystem::path(folder)
+                                     : std::filesystem::read_symlink("/proc/self/exe", error)
+                                               .parent_path() /
+                                           "screenshots";
+    file = base / file;
+    std::filesystem::create_directories(file.parent_path(), error);
+  }
+  if (!engine_->surface()->writePng(file.string())) ADD_FAILURE() << "Could not write " << file;
 }
 
 std::string WidgetTester::currentRouteName() const {

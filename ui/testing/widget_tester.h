@@ -100,7 +100,9 @@ class WidgetTester {
   int nextPointer() { return nextPointer_++; }
 
   // Looking -----------------------------------------------------------------------------------
-  // Writes the last frame's pixels as a PNG (drawing a frame first if there is none).
+  // Writes the last frame's pixels as a PNG (drawing a frame first if there is none). A relative
+  // path is taken from the folder VELK_SCREENSHOT_DIR names, else from "screenshots" beside the
+  // test program.
   void renderToPng(const std::string& path);
   // The name in the settings of the top route of the outermost navigator, or "" without one.
   std::string currentRouteName() const;

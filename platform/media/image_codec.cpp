@@ -136,7 +136,9 @@ ui::ImagePtr decodeJpeg(std::span<const std::uint8_t> bytes, TargetSize target,
 
   // 3. Resample the rest of the way.
   auto image = ui::Image::fromPixels(scaledWidth, scaledHeight, stride, std::move(pixels));
-  return fitToTarget(std::move(image), fitted);
+  // The reduced decode may round a side up: the result takes the size fitted to the full image.
+  if (scaledWidth == fitted.width && scaledHeight == fitted.height) return image;
+  return resizeImage(*image, fitted.width, fitted.height);
 }
 
 }  // namespace

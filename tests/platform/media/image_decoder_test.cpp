@@ -91,6 +91,10 @@ TEST_F(ImageDecoderTest, DecodesCommittedPngAndJpegFiles) {
       {"picture.jpg", {}, 48, 27, 0xFFFF0000, 6},
       {"picture.png", {16, 0}, 16, 9, 0x80800000, 1},
       {"picture.png", {0, 9}, 16, 9, 0x80800000, 1},
+      // The half-size JPEG decode is 24x14 (27 / 2 rounded up); fitted to 9 rows the picture
+      // is still 16 wide, as the whole picture fitted would be.
+      {"picture.jpg", {0, 9}, 16, 9, 0xFFFF0000, 12},
+      {"picture.jpg", {24, 0}, 24, 14, 0xFFFF0000, 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " fitted to " + std::to_string(c.target.width) + "x" +

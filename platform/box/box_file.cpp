@@ -113,7 +113,9 @@ void BoxFile::loop() {
       completions->push_back({&job, error});
       ++i;
     }
-    runner_.post([jobs, completions] {
+    // The jobs' callbacks may hold the last reference to the box that owns this file: they must
+    // be let go on the runner's thread, never here (a worker cannot join itself).
+    runner_.post([jobs = std::move(jobs), completions = std::move(completions)] {
       for (Completion& c : *completions) {
         if (c.job->appendDone) {
           c.job->appendDone(c.error, c.written);

@@ -67,4 +67,24 @@ void blurAlphaMask(std::uint8_t* pixels, int width, int height, int stride, doub
   }
 }
 
+BlurredMask drawBlurredMask(double width, double height, double sigma,
+                            const std::function<void(cairo_t*)>& draw) {
+  int pad = int(std::ceil(sigma * 3)) + 1;
+  int w = int(std::ceil(width)) + 2 * pad;
+  int h = int(std::ceil(height)) + 2 * pad;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, pad, pad);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  draw(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  if (sigma > 0) {
+    blurAlphaMask(cairo_image_surface_get_data(surface), w, h,
+                  cairo_image_surface_get_stride(surface), sigma);
+  }
+  cairo_surface_mark_dirty(surface);
+  return {surface, pad};
+}
+
 }  // namespace ui

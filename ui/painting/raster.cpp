@@ -259,21 +259,11 @@ MaskCache& maskCache() {
 // Draws a mask of `path` (already in device pixels, origin at the shape's device box corner)
 // blurred by `sigma` device pixels.
 MaskCache::Mask makeMask(const Path& devicePath, Size deviceBox, double sigma) {
-  int pad = int(std::ceil(sigma * 3)) + 1;
-  int w = int(std::ceil(deviceBox.width)) + 2 * pad;
-  int h = int(std::ceil(deviceBox.height)) + 2 * pad;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-  cairo_t* cr = cairo_create(surface);
-  cairo_translate(cr, pad, pad);
-  appendPath(cr, devicePath);
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  blurAlphaMask(cairo_image_surface_get_data(surface), w, h,
-                cairo_image_surface_get_stride(surface), sigma);
-  cairo_surface_mark_dirty(surface);
-  return {surface, pad};
+  BlurredMask mask = drawBlurredMask(deviceBox.width, deviceBox.height, sigma, [&](cairo_t* cr) {
+    appendPath(cr, devicePath);
+    cairo_fill(cr);
+  });
+  return {mask.surface, mask.pad};
 }
 
 std::string rrectKey(const RRect& r, double sigma) {

@@ -208,7 +208,7 @@ class PangoParagraph final : public ParagraphLayout {
 
   ~PangoParagraph() override {
     for (ShadowMask& mask : masks_) {
-      if (mask.surface) cairo_surface_destroy(mask.surface);
+      if (mask.mask.surface) cairo_surface_destroy(mask.mask.surface);
     }
     g_object_unref(layout_);
   }
@@ -273,18 +273,12 @@ class PangoParagraph final : public ParagraphLayout {
   // A run shadow's glyphs as a blurred alpha mask, in device pixels at one scale.
   struct ShadowMask {
     double scale = 0;
-    cairo_surface_t* surface = nullptr;
-    int pad = 0;
+    BlurredMask mask;
   };
 
   // The glyphs of `run` alone, opaque, drawn into an alpha mask at `scale` device pixels per unit
   // and blurred.
   ShadowMask makeShadowMask(const RunShadow& run, double scale) const {
-    double sigma = convertRadiusToSigma(run.shadow.blurRadius) * scale;
-    int pad = int(std::ceil(sigma * 3)) + 1;
-    int w = int(std::ceil(bounds_.width() * scale)) + 2 * pad;
-    int h = int(std::ceil(bounds_.height() * scale)) + 2 * pad;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     PangoLayout* copy = pango_layout_copy(layout_);
     PangoAttrList* attrs = pango_attr_list_copy(pango_layout_get_attributes(layout_));
     // Alpha 1 of 65535 rounds to nothing in an 8-bit mask (0 would mean "unset": opaque).
@@ -298,21 +292,15 @@ class PangoParagraph final : public ParagraphLayout {
     alpha(pango_attr_foreground_alpha_new(65535), run.start, run.end);
     pango_layout_set_attributes(copy, attrs);
     pango_attr_list_unref(attrs);
-    cairo_t* m = cairo_create(surface);
-    cairo_translate(m, pad, pad);
-    cairo_scale(m, scale, scale);
-    cairo_translate(m, -bounds_.left, -bounds_.top);
-    cairo_set_source_rgba(m, 0, 0, 0, 1);
-    pango_cairo_show_layout(m, copy);
-    cairo_destroy(m);
+    BlurredMask mask =
+        drawBlurredMask(bounds_.width() * scale, bounds_.height() * scale,
+                        convertRadiusToSigma(run.shadow.blurRadius) * scale, [&](cairo_t* m) {
+                          cairo_scale(m, scale, scale);
+                          cairo_translate(m, -bounds_.left, -bounds_.top);
+                          pango_cairo_show_layout(m, copy);
+                        });
     g_object_unref(copy);
-    cairo_surface_flush(surface);
-    if (sigma > 0) {
-      blurAlphaMask(cairo_image_surface_get_data(surface), w, h,
-                    cairo_image_surface_get_stride(surface), sigma);
-    }
-    cairo_surface_mark_dirty(surface);
-    return {scale, surface, pad};
+    return {scale, mask};
   }
 
   void paintShadows(cairo_t* cr, Offset offset) const {
@@ -325,8 +313,8 @@ class PangoParagraph final : public ParagraphLayout {
     masks_.resize(shadows_.size());
     for (std::size_t i = 0; i < shadows_.size(); ++i) {
       ShadowMask& mask = masks_[i];
-      if (!mask.surface || mask.scale != scale) {
-        if (mask.surface) cairo_surface_destroy(mask.surface);
+      if (!mask.mask.surface || mask.scale != scale) {
+        if (mask.mask.surface) cairo_surface_destroy(mask.mask.surface);
         mask = makeShadowMask(shadows_[i], scale);
       }
       const Shadow& shadow = shadows_[i].shadow;
@@ -337,7 +325,7 @@ class PangoParagraph final : public ParagraphLayout {
       Color c = shadow.color;
       cairo_set_source_rgba(cr, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0,
                             c.alpha() / 255.0);
-      cairo_mask_surface(cr, mask.surface, -mask.pad, -mask.pad);
+      cairo_mask_surface(cr, mask.mask.surface, -mask.mask.pad, -mask.mask.pad);
       cairo_restore(cr);
     }
   }

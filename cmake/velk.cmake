@@ -12,6 +12,20 @@ function(velk_add_library name)
   endif()
 endfunction()
 
+# velk_test_environment(out)
+# The environment every test runs in, so that `ctest` by hand runs a test as scripts/test does:
+# the source folder and, in a sanitizer build, the sanitizers' options and leak suppressions.
+function(velk_test_environment out)
+  set(environment "VELK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(VELK_SANITIZE)
+    list(APPEND environment
+         "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+  endif()
+  set(${out} "${environment}" PARENT_SCOPE)
+endfunction()
+
 # velk_add_test(name SOURCES ... DEPS ... LABELS unit|widget|golden|integration|media)
 # A GoogleTest program whose cases are registered with CTest one by one.
 function(velk_add_test name)
@@ -22,10 +36,17 @@ function(velk_add_test name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "VELK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+
+  velk_test_environment(environment)
+  # gtest_discover_tests flattens list-valued properties (two labels become a label and a stray
+  # property), so the labels and the environment are set by a script of our own that CTest reads
+  # after the discovered tests.
+  set(properties "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(CONFIGURE OUTPUT "${properties}" CONTENT
+       "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${ARG_LABELS}]==] ENVIRONMENT [==[${environment}]==])\nendif()\n"
+       @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties}")
 endfunction()
 
 # velk_add_layer(name [FLAT] [DEPS ...])

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "ui/rendering/render_box.h"
+#include "ui/testing/golden.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/scroll_view.h"
 
@@ -220,21 +221,14 @@ void WidgetTester::scrollUntilVisible(const Finder& finder, double delta, const 
 
 void WidgetTester::renderToPng(const std::string& path) {
   if (engine_->surface() == nullptr) pump();
-  std::filesystem::path file(path);
-  if (file.is_relative()) {
-    // Test runs keep their pictures out of the source tree: in the folder VELK_SCREENSHOT_DIR
-    // names, else in "screenshots" beside the test program.
-    const char* folder = std::getenv("VELK_SCREENSHOT_DIR");
-    std::error_code error;
-    std::filesystem::path base = folder != nullptr && *folder != '\0'
-                                     ? std::filesystem::path(folder)
-                                     : std::filesystem::read_symlink("/proc/self/exe", error)
-                                               .parent_path() /
-                                           "screenshots";
-    file = base / file;
-    std::filesystem::create_directories(file.parent_path(), error);
-  }
+  std::filesystem::path file = screenshotPath(path);
   if (!engine_->surface()->writePng(file.string())) ADD_FAILURE() << "Could not write " << file;
+}
+
+::testing::AssertionResult WidgetTester::matchesGolden(const std::string& name,
+                                                       GoldenTolerance tolerance) {
+  if (engine_->surface() == nullptr) pump();
+  return testing::matchesGolden(*engine_->surface(), name, tolerance);
 }
 
 std::string WidgetTester::currentRouteName() const {

@@ -9,6 +9,7 @@
 #include "ui/async/clock.h"
 #include "ui/embedder/engine.h"
 #include "ui/testing/finders.h"
+#include "ui/testing/golden.h"
 #include "ui/widgets/framework.h"
 
 namespace ui {
@@ -104,6 +105,9 @@ class WidgetTester {
   // path is taken from the folder VELK_SCREENSHOT_DIR names, else from "screenshots" beside the
   // test program.
   void renderToPng(const std::string& path);
+  // Compares the last frame (drawing one first if there is none) with the committed reference
+  // "<name>.png": EXPECT_TRUE(tester.matchesGolden("directory_screen")). See golden.h.
+  ::testing::AssertionResult matchesGolden(const std::string& name, GoldenTolerance tolerance = {});
   // The name in the settings of the top route of the outermost navigator, or "" without one.
   std::string currentRouteName() const;
 

@@ -79,7 +79,7 @@ TEST_F(CachedNetworkImageTest, DownloadsIntoTheCacheAndFadesThePictureIn) {
   EXPECT_LE(raw.args().image->width(), 200);
   EXPECT_LE(raw.args().image->height(), 150);
   EXPECT_TRUE(services_->fileCache().getFileFromCache(picture).has_value());
-  tester_.renderToPng("cached_network_image.png");
+  EXPECT_TRUE(tester_.matchesGolden("cached_network_image"));
 
   // A second image of the same URL and size comes from memory, with no placeholder.
   tester_.pumpWidget(ui::SizedBox::shrink());

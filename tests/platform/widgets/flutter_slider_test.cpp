@@ -73,7 +73,7 @@ TEST_F(FlutterSliderDragTest, DraggingMovesInWholeStepsAndReportsEachChange) {
   EXPECT_DOUBLE_EQ(std::get<1>(dragging_.back()), 5);
   ASSERT_EQ(completed_.size(), 1u);
   EXPECT_EQ(completed_.back(), Call(0, 5, 10));
-  tester_.renderToPng("flutter_slider.png");
+  EXPECT_TRUE(tester_.matchesGolden("flutter_slider"));
 }
 
 TEST_F(FlutterSliderDragTest, DraggingPastTheEndsStopsAtMinAndMax) {

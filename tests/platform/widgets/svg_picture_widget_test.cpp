@@ -33,7 +33,7 @@ TEST(SvgPictureWidgetTest, AnAssetTakesItsHeightAndItsOwnAspectRatio) {
   EXPECT_NEAR(size.width, 85 * 120.0 / 96.0, 0.01);  // the glyph's 120 x 96 box
   const auto& raw = tester.widget<ui::RawImage>(picture);
   EXPECT_EQ(raw.args().image->height(), 85);
-  tester.renderToPng("svg_picture_widget.png");
+  EXPECT_TRUE(tester.matchesGolden("svg_picture_widget"));
 }
 
 TEST(SvgPictureWidgetTest, MissingOrBrokenFilesShowTheErrorWidget) {

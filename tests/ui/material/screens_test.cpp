@@ -29,8 +29,6 @@ namespace find = testing::find;
 const WidgetTester::Options kPhone{
     .size = {390, 844}, .devicePixelRatio = 2, .padding = EdgeInsets::fromLTRB(0, 47, 0, 34)};
 
-std::string pngPath(const std::string& name) { return ::testing::TempDir() + name + ".png"; }
-
 ThemeData brandTheme() {
   ThemeData theme;
   theme.colorScheme = ColorScheme::light().copyWith({.primary = Color(0xFF3E66B9)});
@@ -142,7 +140,7 @@ TEST(MaterialScreensTest, PinnedHeaderOverCardsAndADialog) {
   WidgetTester tester(kPhone);
   auto controller = ScrollController::make();
   tester.pumpWidget(make<MaterialApp>({.theme = brandTheme(), .home = listScreen(controller)}));
-  tester.renderToPng(pngPath("material_list_expanded"));
+  EXPECT_TRUE(tester.matchesGolden("material_list_expanded"));
   // The header's blue reaches down to its rounded bottom edge.
   const Surface* surface = tester.engine().surface();
   EXPECT_EQ(surface->pixel(2 * 195, 2 * 240), Color(0xFF3E66B9));
@@ -150,7 +148,7 @@ TEST(MaterialScreensTest, PinnedHeaderOverCardsAndADialog) {
   controller->jumpTo(300);
   tester.pumpWidget(
       make<MaterialApp>({.theme = brandTheme(), .home = listScreen(controller, true)}));
-  tester.renderToPng(pngPath("material_list_collapsed"));
+  EXPECT_TRUE(tester.matchesGolden("material_list_collapsed"));
   // The small title sits in the toolbar, under the status bar.
   EXPECT_NEAR(tester.getCenter(find::text("ASSESSMENTS")).dy, 47 + 28, 4);
   EXPECT_EQ(tester.getSize(find::byType<AppBar>()), (Size{390, 103}));
@@ -184,7 +182,7 @@ TEST(MaterialScreensTest, PinnedHeaderOverCardsAndADialog) {
                  },
              });
   tester.pumpAndSettle();
-  tester.renderToPng(pngPath("material_page_dialog"));
+  EXPECT_TRUE(tester.matchesGolden("material_page_dialog"));
   EXPECT_TRUE(tester.any(find::text("Close")));
 }
 
@@ -284,7 +282,7 @@ TEST(MaterialScreensTest, ControlsGalleryWithAPressedCard) {
   tester.pump(milliseconds(150));
   tester.pump(milliseconds(60));
   tester.pump(milliseconds(60));
-  tester.renderToPng(pngPath("material_controls"));
+  EXPECT_TRUE(tester.matchesGolden("material_controls"));
   tester.sendEvent(PointerEvent::up(1, press));
   tester.pump(milliseconds(500));
   tester.pump(milliseconds(500));

@@ -1,5 +1,5 @@
-// Draws a small card scene and checks pixels that show the features at work. The PNG is written
-// to the test's temporary directory (or VELK_GOLDEN_OUT) so that a developer can look at it:
+// Draws a small card scene, checks pixels that show the features at work and compares the whole
+// picture with its committed reference:
 //
 //   ┌──────────────────────────────┐  gradient header, rounded top corners
 //   │▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓│
@@ -9,7 +9,6 @@
 //     ░░░░░░░░░░░░░░░░░░░░░░░░░░░░   a soft shadow below
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "ui/painting/decoration.h"
@@ -17,14 +16,10 @@
 #include "ui/painting/fonts.h"
 #include "ui/painting/raster.h"
 #include "ui/painting/text_painter.h"
+#include "ui/testing/golden.h"
 
 namespace ui {
 namespace {
-
-std::string outputPath(const std::string& name) {
-  const char* dir = std::getenv("VELK_GOLDEN_OUT");
-  return (dir && *dir ? std::string(dir) + "/" : testing::TempDir()) + name;
-}
 
 double drawText(Canvas& canvas, const std::string& s, TextStyle style, Offset at) {
   style.fontFamily = style.fontFamily.value_or("Montserrat");
@@ -83,9 +78,7 @@ TEST(PaintingGoldenTest, CardWithGradientTextIconsAndShadow) {
 
   Surface surface(int(logical.width * dpr), int(logical.height * dpr));
   rasterize(*canvas.finish(), surface, dpr);
-  std::string path = outputPath("painting_card.png");
-  ASSERT_TRUE(surface.writePng(path));
-  std::cout << "wrote " << path << "\n";
+  EXPECT_TRUE(testing::matchesGolden(surface, "painting_card"));
 
   auto px = [&](double x, double yy) { return surface.pixel(int(x * dpr), int(yy * dpr)); };
   // Rounded corner: the card's corner pixel shows the background (with a trace of shadow).

@@ -1,5 +1,5 @@
-// A scrolling list screen built from render objects, rasterised to PNG (in the test's temporary
-// directory, or VELK_GOLDEN_OUT) for a developer to look at:
+// A scrolling list screen built from render objects, rasterised and compared with its committed
+// references:
 //
 //   ┌────────────────────────┐
 //   │ Assessments  (pinned)  │  gradient header that shrinks and stays on top
@@ -13,7 +13,6 @@
 // The checks look at properties of the pixels and at what a scroll repaints.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,16 +28,12 @@
 #include "ui/rendering/sliver_multi_box_adaptor.h"
 #include "ui/rendering/sliver_persistent_header.h"
 #include "ui/rendering/viewport.h"
+#include "ui/testing/golden.h"
 
 namespace ui {
 namespace {
 
 using testing_boxes::Arena;
-
-std::string outputPath(const std::string& name) {
-  const char* dir = std::getenv("VELK_GOLDEN_OUT");
-  return (dir && *dir ? std::string(dir) + "/" : ::testing::TempDir()) + name;
-}
 
 TextSpan styled(std::string text, double size, FontWeight weight, Color color) {
   return TextSpan{
@@ -135,9 +130,7 @@ TEST(RenderingGoldenTest, ScrollingCardListRecompositesCachedCards) {
   view.prepareFrame();
   Surface first(int(390 * dpr), int(640 * dpr));
   rasterize(*view.frame(), first, dpr);
-  std::string path = outputPath("rendering_card_list.png");
-  ASSERT_TRUE(first.writePng(path));
-  std::cout << "wrote " << path << "\n";
+  EXPECT_TRUE(testing::matchesGolden(first, "rendering_card_list"));
 
   auto px = [dpr](const Surface& s, double x, double y) {
     return s.pixel(int(x * dpr), int(y * dpr));
@@ -169,7 +162,7 @@ TEST(RenderingGoldenTest, ScrollingCardListRecompositesCachedCards) {
     Surface s(first.width(), first.height());
     rasterize(*view.frame(), s, dpr);
     if (to == 40.0) {
-      ASSERT_TRUE(s.writePng(outputPath("rendering_card_list_scrolled.png")));
+      EXPECT_TRUE(testing::matchesGolden(s, "rendering_card_list_scrolled"));
       EXPECT_EQ(card1->localToGlobal({}), (card1Before - Offset{0, 40}));
       EXPECT_EQ(card1->layer()->displayList(), layerBefore) << "a moved card is not repainted";
       EXPECT_TRUE(card1->layer()->hasRasterCache()) << "drawn again, it comes from its raster";

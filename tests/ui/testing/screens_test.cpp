@@ -21,8 +21,6 @@ namespace {
 const WidgetTester::Options kPhone{
     .size = {390, 844}, .devicePixelRatio = 2, .padding = EdgeInsets::fromLTRB(0, 47, 0, 34)};
 
-std::string pngPath(const std::string& name) { return ::testing::TempDir() + name + ".png"; }
-
 TextStyle montserrat(double size, FontWeight weight, Color color = Color(0xFF1D2939)) {
   return TextStyle{
       .color = color, .fontSize = size, .fontWeight = weight, .fontFamily = "Montserrat"};
@@ -84,7 +82,7 @@ TEST(ScreensTest, CardList) {
                                    .itemCount = 20,
                                })}),
   }));
-  tester.renderToPng(pngPath("screens_card_list"));
+  EXPECT_TRUE(tester.matchesGolden("screens_card_list"));
   const Surface& surface = *tester.engine().surface();
   EXPECT_EQ(surface.width(), 780);
   EXPECT_EQ(surface.height(), 1688);
@@ -117,7 +115,7 @@ TEST(ScreensTest, PageSlidingOverAnotherAndADialog) {
   navigator.push(page("Second", Color(0xFF039855)));
   tester.pump();
   tester.pump(milliseconds(100));
-  tester.renderToPng(pngPath("screens_page_slide"));
+  EXPECT_TRUE(tester.matchesGolden("screens_page_slide"));
   const Surface& surface = *tester.engine().surface();
   // Part way: the first page shows on the left (shifted left), the second comes in from the right.
   EXPECT_EQ(surface.pixel(4, 1000), Color(0xFF155EEF));
@@ -137,7 +135,7 @@ TEST(ScreensTest, PageSlidingOverAnotherAndADialog) {
              })});
       }});
   tester.pumpAndSettle();
-  tester.renderToPng(pngPath("screens_dialog"));
+  EXPECT_TRUE(tester.matchesGolden("screens_dialog"));
   // The barrier darkens the page by half.
   Color dimmed = tester.engine().surface()->pixel(10, 10);
   EXPECT_NEAR(dimmed.green(), 0x98 / 2, 2);

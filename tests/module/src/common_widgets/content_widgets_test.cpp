@@ -63,7 +63,7 @@ TEST_F(CachedImageTest, WithoutAUrlItShowsEmptyImageInTheBox) {
   ASSERT_TRUE(tester_.any(find::byType<EmptyImage>()));
   EXPECT_EQ(tester_.getSize(find::byType<EmptyImage>()), ui::Size(240, 180));
   EXPECT_TRUE(tester_.any(find::text("No image found for this exercise.")));
-  tester_.renderToPng("empty_image.png");
+  EXPECT_TRUE(tester_.matchesGolden("empty_image"));
 }
 
 TEST_F(CachedImageTest, ABadUrlEndsAsTheErrorIconInTheBox) {
@@ -86,7 +86,7 @@ TEST_F(CachedImageTest, AGoodUrlShowsThePictureInTheBox) {
   EXPECT_LE(picture.right, box.right);
   EXPECT_NEAR(picture.center().dx, box.center().dx, 0.5);
   EXPECT_NEAR(picture.center().dy, box.center().dy, 0.5);
-  tester_.renderToPng("cached_image.png");
+  EXPECT_TRUE(tester_.matchesGolden("cached_image"));
 }
 
 TEST(InstructionsListTest, OneTileAndOneRingPerTextJoinedByLines) {
@@ -120,7 +120,7 @@ TEST(InstructionsListTest, OneTileAndOneRingPerTextJoinedByLines) {
       EXPECT_DOUBLE_EQ(tester.getTopLeft(find::text(c.items[0])).dx, 40 + 16 + 16);
       // Shrink-wrapped: as tall as its tiles.
       EXPECT_LT(tester.getSize(find::byType<InstructionsList>()).height, 400);
-      tester.renderToPng("instructions_list.png");
+      EXPECT_TRUE(tester.matchesGolden("instructions_list"));
     }
   }
 }
@@ -153,8 +153,12 @@ TEST(PrimaryButtonTest, LoadingAndDisabledButtonsIgnorePresses) {
     tester.tap(find::byType<ui::ElevatedButton>());
     tester.pump();
     EXPECT_EQ(presses, c.presses);
-    if (c.isLoading) tester.renderToPng("primary_button_loading.png");
-    if (c.presses > 0) tester.renderToPng("primary_button.png");
+    if (c.isLoading) {
+      EXPECT_TRUE(tester.matchesGolden("primary_button_loading"));
+    }
+    if (c.presses > 0) {
+      EXPECT_TRUE(tester.matchesGolden("primary_button"));
+    }
   }
 }
 
@@ -177,7 +181,7 @@ TEST(CustomSliderTest, CarriesItsKeyAndMovesInWholeStepsWithinItsRange) {
   auto slider = find::byKey(ui::ValueKey<std::string>::make("custom-slider"));
   ASSERT_TRUE(tester.any(slider));
   EXPECT_TRUE(tester.any(find::byType<platform::FlutterSlider>()));
-  tester.renderToPng("custom_slider.png");
+  EXPECT_TRUE(tester.matchesGolden("custom_slider"));
 
   // 300 pixels of travel for 4 steps: 75 per step.
   ui::Rect rect = tester.getRect(slider);

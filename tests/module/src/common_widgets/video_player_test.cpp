@@ -86,8 +86,18 @@ TEST_F(CachedVideoPlayerTest, AMissStreamsAndFillsTheCacheALaterHitPlaysTheFile)
   EXPECT_EQ(shownControllers().front()->dataSourceKind(), platform::VideoSourceKind::network);
   EXPECT_EQ(tester_.getSize(find::byType<CachedVideoPlayer>()).height, 200);
   ASSERT_TRUE(pumpUntil(tester_, [&] { return cache_->getFileFromCache(url).has_value(); }));
-  tester_.pump(ui::milliseconds(500));
-  tester_.renderToPng("cached_video_player.png");
+  {
+    // Held still at one instant, so the picture does not depend on how fast the decoder ran.
+    auto shown = shownControllers().front();
+    shown->pause();
+    shown->seekTo(ui::milliseconds(1000));
+    ASSERT_TRUE(pumpUntil(tester_, [&] {
+      return shown->isDecoderIdle() && !shown->value().isBuffering &&
+             shown->value().position == ui::milliseconds(1000);
+    }));
+    tester_.pump();
+    EXPECT_TRUE(tester_.matchesGolden("cached_video_player"));
+  }
 
   // Once nothing watches the URL its notifier goes; the next player finds the cached file.
   tester_.pumpWidget(app({}, service_));
@@ -161,7 +171,7 @@ TEST(EmptyVideoTest, WithoutAUrlThePlayerIsEmptyVideo264High) {
   ASSERT_TRUE(tester.any(find::byType<EmptyVideo>()));
   EXPECT_EQ(tester.getSize(find::byType<EmptyVideo>()), ui::Size(260, 264));
   EXPECT_TRUE(tester.any(find::text("No video found for this exercise")));
-  tester.renderToPng("empty_video.png");
+  EXPECT_TRUE(tester.matchesGolden("empty_video"));
 }
 
 }  // namespace

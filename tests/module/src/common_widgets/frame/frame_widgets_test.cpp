@@ -178,11 +178,11 @@ TEST(FrameWidgetsTest, ListHeaderOverFooterRendered) {
   tester.pumpWidget(
       themedPage(header(false, true), ui::make<PoweredByBottom>({.showShadow = true})));
   tester.pumpAndSettle();
-  tester.renderToPng("frame_widgets_expanded.png");
+  EXPECT_TRUE(tester.matchesGolden("frame_widgets_expanded"));
   tester.pumpWidget(
       themedPage(header(true, true), ui::make<PoweredByBottom>({.showShadow = true})));
   tester.pumpAndSettle();
-  tester.renderToPng("frame_widgets_collapsed.png");
+  EXPECT_TRUE(tester.matchesGolden("frame_widgets_collapsed"));
 }
 
 }  // namespace

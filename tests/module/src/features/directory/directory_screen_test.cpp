@@ -85,8 +85,8 @@ TEST(DirectoryScreenTest, RenderedForLooking) {
     tester.pumpWidget(
         moduleApp({.apiKey = "k", .userId = "u", .isAppBarTransparent = transparent}));
     tester.pumpAndSettle();
-    tester.renderToPng(transparent ? "directory_screen_transparent_bar.png"
-                                   : "directory_screen.png");
+    EXPECT_TRUE(tester.matchesGolden(transparent ? "directory_screen_transparent_bar"
+                                                 : "directory_screen"));
   }
 }
 

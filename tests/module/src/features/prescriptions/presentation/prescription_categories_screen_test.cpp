@@ -143,7 +143,7 @@ TEST_F(PrescriptionCategoriesScreenTest, LoadingShowsOnlyTheSpinnerAndTheFlatFoo
   EXPECT_DOUBLE_EQ(centre.dx, 195);
   EXPECT_DOUBLE_EQ(centre.dy, (844 - 60) / 2.0);
   tester.pump(ui::milliseconds(300));
-  tester.renderToPng("prescription_categories_loading.png");
+  EXPECT_TRUE(tester.matchesGolden("prescription_categories_loading"));
 }
 
 TEST_F(PrescriptionCategoriesScreenTest, ErrorsShowTheirTextFormWithoutHeader) {
@@ -175,12 +175,12 @@ TEST_F(PrescriptionCategoriesScreenTest, ErrorsShowTheirTextFormWithoutHeader) {
     EXPECT_FALSE(footerShadow());
     EXPECT_NEAR(tester.getCenter(find::text(c.text)).dy, (844 - 60) / 2.0, 0.5);
   }
-  tester.renderToPng("prescription_categories_error.png");
+  EXPECT_TRUE(tester.matchesGolden("prescription_categories_error"));
 }
 
 TEST_F(PrescriptionCategoriesScreenTest, RowsShowLabelsTilesAndTheEmptySegmentNote) {
   pumpLoaded(sampleSegments());
-  tester.renderToPng("prescription_categories_top.png");
+  EXPECT_TRUE(tester.matchesGolden("prescription_categories_top"));
 
   // The header of the feature, expanded at the top.
   const auto& header = tester.widget<CustomSliverAppBar>(find::byType<CustomSliverAppBar>());
@@ -214,7 +214,7 @@ TEST_F(PrescriptionCategoriesScreenTest, RowsShowLabelsTilesAndTheEmptySegmentNo
   // Further down: the segment without exercises, then the one without a label.
   tester.scrollUntilVisible(find::text("Calf raise"), -100, find::byType<ui::Scrollable>().first());
   tester.pump();
-  tester.renderToPng("prescription_categories_scrolled.png");
+  EXPECT_TRUE(tester.matchesGolden("prescription_categories_scrolled"));
   const Finder note = find::text("No exercises for this category");
   ASSERT_EQ(tester.count(note), 1);
   // Centred in the 175-high box that spans the row right of the 20 of padding.
@@ -243,7 +243,9 @@ TEST_F(PrescriptionCategoriesScreenTest, HeaderCollapsesOnlyPast144AndTheFooterS
     ASSERT_DOUBLE_EQ(page().position().pixels(), step.offset);
     EXPECT_EQ(headerCollapsed(), step.collapsed);
     EXPECT_EQ(footerShadow(), step.collapsed);
-    if (step.offset == 144.5) tester.renderToPng("prescription_categories_collapsed.png");
+    if (step.offset == 144.5) {
+      EXPECT_TRUE(tester.matchesGolden("prescription_categories_collapsed"));
+    }
   }
 }
 
@@ -276,7 +278,7 @@ TEST_F(PrescriptionCategoriesScreenTest, EmptyListShowsTheHeaderOverTheEmptyView
   EXPECT_NEAR(tester.getCenter(heading).dx, 195, 0.5);
   EXPECT_LE(tester.getSize(heading).width, 390 - 2 * (76 + 32));
   EXPECT_NEAR(tester.getCenter(body).dx, 195, 0.5);
-  tester.renderToPng("prescription_categories_empty.png");
+  EXPECT_TRUE(tester.matchesGolden("prescription_categories_empty"));
 
   // Nothing to scroll: a drag springs back to the top.
   EXPECT_DOUBLE_EQ(page().position().maxScrollExtent(), 0);
@@ -323,7 +325,7 @@ TEST_F(PrescriptionCategoriesScreenTest, ARowScrollsSidewaysOnItsOwnWhileThePage
   EXPECT_DOUBLE_EQ(hips.position().pixels(), 0);
   EXPECT_DOUBLE_EQ(page().position().pixels(), 0);
   const double sideways = shoulders.position().pixels();
-  tester.renderToPng("prescription_categories_row_scrolled.png");
+  EXPECT_TRUE(tester.matchesGolden("prescription_categories_row_scrolled"));
 
   tester.drag(find::text("Shoulder roll"), {0, -150});
   tester.pumpAndSettle();
@@ -412,7 +414,7 @@ TEST(PrescriptionCategoriesScreenRestTest, ShowsTheSampleUsersSegmentsFromTheSer
   }
   tester.pump(ui::milliseconds(1500));
   EXPECT_FALSE(tester.any(find::byType<ui::CircularProgressIndicator>()));
-  tester.renderToPng("prescription_categories_devserver.png");
+  EXPECT_TRUE(tester.matchesGolden("prescription_categories_devserver"));
 
   tester.scrollUntilVisible(find::text("No exercises for this category"), -100,
                             find::byType<ui::Scrollable>().first());

@@ -65,7 +65,7 @@ TEST_F(PrescriptionOverviewScreenTest, ShowsNameVideoAndCuesAsATimelineBelowTheG
       "Hip bridge", "http://x/hip.png", "http://x/hip.mp4",
       std::vector{cue(1, "Lie on your back"), cue(2, "Lift your hips"), cue(3, "Lower slowly")},
       std::vector<std::string>{"Weak glutes"}));
-  tester.renderToPng("prescription_overview.png");
+  EXPECT_TRUE(tester.matchesGolden("prescription_overview"));
 
   // The app bar: the feature's name on the accent colour, the back control, no close button.
   const auto& bar = tester.widget<ui::AppBar>(find::byType<ui::AppBar>());
@@ -112,7 +112,7 @@ TEST_F(PrescriptionOverviewScreenTest, NoCuesAndNoVideoLeaveThePlaceholderAndThe
     EXPECT_TRUE(tester.any(find::text("Clamshell")));
     EXPECT_TRUE(videoService->urls().empty());
   }
-  tester.renderToPng("prescription_overview_empty.png");
+  EXPECT_TRUE(tester.matchesGolden("prescription_overview_empty"));
 }
 
 TEST_F(PrescriptionOverviewScreenTest, CloseButtonFollowsTheStartingPageWhileShown) {
@@ -126,7 +126,7 @@ TEST_F(PrescriptionOverviewScreenTest, CloseButtonFollowsTheStartingPageWhileSho
   // At the end of the bar, with the back control still at its start.
   EXPECT_GT(tester.getTopLeft(find::byType<CloseSdkButton>()).dx, 300);
   EXPECT_LT(tester.getTopLeft(find::byType<ui::BackButton>()).dx, 50);
-  tester.renderToPng("prescription_overview_close.png");
+  EXPECT_TRUE(tester.matchesGolden("prescription_overview_close"));
 
   keys->updateModuleKeys(signedIn("sample-user", "velkModuleMenu"));
   tester.pump();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -195,7 +196,7 @@ TEST_F(AssessmentsScreensTest, ListCountsOnlyAnsweredAssessmentsAndMarksThem) {
   EXPECT_EQ(header().args().title, "ASSESSMENTS");
   EXPECT_EQ(tester.count(find::byType<AssessmentIconStatus>()), 1);
   EXPECT_FALSE(tester.any(find::byType<CloseSdkButton>()));
-  tester.renderToPng("assessments_list.png");
+  EXPECT_TRUE(tester.matchesGolden("assessments_list"));
 
   // A card opens the preview of its assessment, which fetches it again.
   tester.tap(find::text("Squat 2"));
@@ -204,7 +205,7 @@ TEST_F(AssessmentsScreensTest, ListCountsOnlyAnsweredAssessmentsAndMarksThem) {
   EXPECT_TRUE(tester.any(find::byType<AssessmentPreviewScreen>()));
   EXPECT_TRUE(tester.any(find::text("Input score")));
   EXPECT_TRUE(tester.any(find::text("Sit back.")));
-  tester.renderToPng("assessment_preview.png");
+  EXPECT_TRUE(tester.matchesGolden("assessment_preview"));
 
   // Leaving and opening it again fetches it again.
   navigator().pop();
@@ -232,7 +233,9 @@ TEST_F(AssessmentsScreensTest, HeaderCollapsesOnlyPastOffset144) {
     EXPECT_EQ(header().args().isSliverAppBarExpanded, c.collapsed);
     EXPECT_EQ(tester.widget<PoweredByBottom>(find::byType<PoweredByBottom>()).showShadow(),
               c.collapsed);
-    if (c.offset == 300) tester.renderToPng("assessments_list_collapsed.png");
+    if (c.offset == 300) {
+      EXPECT_TRUE(tester.matchesGolden("assessments_list_collapsed"));
+    }
   }
 }
 
@@ -276,7 +279,7 @@ TEST_F(AssessmentsScreensTest, ListShowsOnlyTheLoadingOrErrorViewAboveTheFooter)
   EXPECT_FALSE(tester.any(find::byType<CustomSliverAppBar>()));
   EXPECT_FALSE(tester.any(find::byType<CloseSdkButton>()));
   EXPECT_TRUE(tester.any(find::byType<PoweredByBottom>()));
-  tester.renderToPng("assessments_list_loading.png");
+  EXPECT_TRUE(tester.matchesGolden("assessments_list_loading"));
 
   answer.setValue();
   settle();
@@ -284,6 +287,48 @@ TEST_F(AssessmentsScreensTest, ListShowsOnlyTheLoadingOrErrorViewAboveTheFooter)
   EXPECT_TRUE(tester.any(find::text("Error Occured Exception: Exception: Error getAssessments")));
   EXPECT_FALSE(tester.any(find::byType<CustomSliverAppBar>()));
   EXPECT_FALSE(tester.widget<PoweredByBottom>(find::byType<PoweredByBottom>()).showShadow());
+  EXPECT_TRUE(tester.matchesGolden("assessments_list_error"));
+}
+
+TEST_F(AssessmentsScreensTest, EmptyListShowsTheHeaderWithNoCards) {
+  pumpModule("assessments");
+  settle();
+  EXPECT_EQ(header().args().subtitle, "0/0 updated");
+  EXPECT_FALSE(tester.any(find::textContaining("Squat")));
+  EXPECT_TRUE(tester.matchesGolden("assessments_list_empty"));
+}
+
+TEST_F(AssessmentsScreensTest, EachControlOneSidedAndOnTheRightSide) {
+  // The controls that need no video; the video slider has a test of its own below.
+  for (const char* type : {"Multiple Choice", "Drop-down", "Discrete slider"}) {
+    std::string name = type;
+    for (char& c : name) c = c == ' ' || c == '-' ? '_' : char(std::tolower(c));
+    SCOPED_TRACE(name);
+    for (bool bilateral : {false, true}) {
+      repo = std::make_shared<FakeAssessmentsRepository>();
+      repo->assessments = {assessment(1, type, bilateral)};
+      pumpModule();
+      push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[0]}));
+      if (bilateral) {
+        // The left side answered, the sides switched: the control starts again for the right.
+        if (std::string(type) == "Discrete slider") {
+          const ui::Rect rect = tester.getRect(find::byType<CustomSlider>());
+          tester.dragFrom({rect.left + 17.5, rect.center().dy}, {500, 0});
+        } else {
+          tester.tap(find::text("Deep"));
+        }
+        settle();
+        tester.tap(find::text("Confirm"));
+        settle();
+        tester.tap(find::text("Go ahead"));
+        settle();
+        ASSERT_TRUE(showsHeading("How far does your  Right Side knee bend?"));
+      }
+      EXPECT_TRUE(tester.matchesGolden("assessment_confirm_" + name +
+                                       (bilateral ? "_right_side" : "_one_sided")));
+      tester.pumpWidget(ui::SizedBox::shrink());
+    }
+  }
 }
 
 TEST_F(AssessmentsScreensTest, PreviewShowsTheErrorTextAloneAndKeepsItsCloseButton) {
@@ -294,7 +339,7 @@ TEST_F(AssessmentsScreensTest, PreviewShowsTheErrorTextAloneAndKeepsItsCloseButt
   EXPECT_FALSE(tester.any(find::textContaining("Error Occured")));
   EXPECT_FALSE(tester.any(find::text("Input score")));
   EXPECT_TRUE(tester.any(find::byType<CloseSdkButton>()));
-  tester.renderToPng("assessment_preview_error.png");
+  EXPECT_TRUE(tester.matchesGolden("assessment_preview_error"));
 }
 
 TEST_F(AssessmentsScreensTest, OneSidedAnswerIsSubmittedAndCompletesWithTheTotals) {
@@ -313,7 +358,7 @@ TEST_F(AssessmentsScreensTest, OneSidedAnswerIsSubmittedAndCompletesWithTheTotal
   EXPECT_EQ(tester.getTopLeft(cells.at(2)).dy - tester.getTopLeft(cells.at(0)).dy, 75 + 16);
   tester.tap(find::text("Deep"));
   settle();
-  tester.renderToPng("assessment_confirm_multiple_choice.png");
+  EXPECT_TRUE(tester.matchesGolden("assessment_confirm_multiple_choice"));
   tester.tap(find::text("Confirm"));
   settle();
   ASSERT_EQ(repo->submissions.size(), 1u);
@@ -323,7 +368,7 @@ TEST_F(AssessmentsScreensTest, OneSidedAnswerIsSubmittedAndCompletesWithTheTotal
   EXPECT_FALSE(tester.any(find::text("Switch sides")));
   EXPECT_TRUE(tester.any(find::text("You\u2019ve updated 1 of 2 assessments.")));
   EXPECT_TRUE(tester.any(find::text("See assessments")));
-  tester.renderToPng("assessment_test_complete.png");
+  EXPECT_TRUE(tester.matchesGolden("assessment_test_complete"));
 
   // "Go back" closes the page on a cleared screen; a second answer completes again.
   tester.tap(find::text("Go back"));
@@ -344,12 +389,12 @@ TEST_F(AssessmentsScreensTest, BilateralAnswerAsksToSwitchSidesBetweenTheTwoConf
   EXPECT_TRUE(tester.any(find::byType<CustomExpansionPanelList>()));
   tester.tap(find::text("Half"));
   settle();
-  tester.renderToPng("assessment_confirm_drop_down.png");
+  EXPECT_TRUE(tester.matchesGolden("assessment_confirm_drop_down"));
   tester.tap(find::text("Confirm"));
   settle();
   EXPECT_TRUE(tester.any(find::text("Switch sides")));
   EXPECT_TRUE(showsHeading("How far does your  Right Side knee bend?"));
-  tester.renderToPng("assessment_switch_sides.png");
+  EXPECT_TRUE(tester.matchesGolden("assessment_switch_sides"));
 
   // "Go back" starts again from the left side.
   tester.tap(find::text("Go back"));
@@ -428,7 +473,7 @@ TEST_F(AssessmentsScreensTest, DiscreteSliderAnswersWithTheOptionWhereTheDragEnd
   settle();
   EXPECT_EQ(tester.widget<CustomSlider>(find::byType<CustomSlider>()).args().values,
             std::vector<double>{2});
-  tester.renderToPng("assessment_confirm_discrete_slider.png");
+  EXPECT_TRUE(tester.matchesGolden("assessment_confirm_discrete_slider"));
   tester.tap(find::text("Confirm"));
   settle();
   // The second side starts from the first option again.
@@ -467,7 +512,7 @@ TEST_F(AssessmentsScreensTest, VideoSliderRunsOverWholeSecondsAndAnswersWithTheS
                .controller()
                ->currentFrame() != nullptr;
   }));
-  tester.renderToPng("assessment_confirm_video_slider.png");
+  EXPECT_TRUE(tester.matchesGolden("assessment_confirm_video_slider"));
 
   const ui::Rect rect = tester.getRect(find::byType<CustomSlider>());
   tester.dragFrom({rect.left + 17.5, rect.center().dy}, {500, 0});
@@ -476,6 +521,44 @@ TEST_F(AssessmentsScreensTest, VideoSliderRunsOverWholeSecondsAndAnswersWithTheS
   settle();
   ASSERT_EQ(repo->submissions.size(), 1u);
   EXPECT_EQ(repo->submissions[0].left, "1.0");
+  tester.pumpWidget(ui::SizedBox::shrink());
+  server.stop();
+}
+
+TEST_F(AssessmentsScreensTest, VideoSliderOnTheRightSideStartsAgainFromTheFirstFrame) {
+  devserver::DevServer server({.apiKey = "test-key"});
+  server.start();
+  repo->assessments = {
+      assessment(1, "Video-Slider", /*isBilateral=*/true)
+          .copyWith({.assessmentVideo = server.baseUrl() + "/media/videos/squat.mp4"})};
+  pumpModule();
+  push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[0]}));
+  auto firstFrameShown = [this] {
+    if (!tester.any(find::byType<platform::VideoPlayer>())) return false;
+    const auto& controller =
+        tester.widget<platform::VideoPlayer>(find::byType<platform::VideoPlayer>()).controller();
+    return controller->currentFrame() != nullptr && controller->value().position.count() == 0 &&
+           controller->isDecoderIdle();
+  };
+  ASSERT_TRUE(velk_test::pumpUntil(tester, firstFrameShown));
+  const ui::Rect rect = tester.getRect(find::byType<CustomSlider>());
+  tester.dragFrom({rect.left + 17.5, rect.center().dy}, {500, 0});
+  settle();
+  tester.tap(find::text("Confirm"));
+  settle();
+  tester.tap(find::text("Go ahead"));
+  settle();
+  ASSERT_TRUE(showsHeading("How far does your  Right Side knee bend?"));
+  // The handle is back at 0; the picture stays at the frame the drag left.
+  EXPECT_EQ(tester.widget<CustomSlider>(find::byType<CustomSlider>()).args().values,
+            std::vector<double>{0});
+  ASSERT_TRUE(velk_test::pumpUntil(tester, [this] {
+    const auto& controller =
+        tester.widget<platform::VideoPlayer>(find::byType<platform::VideoPlayer>()).controller();
+    return controller->isDecoderIdle() && !controller->value().isBuffering;
+  }));
+  tester.pump();
+  EXPECT_TRUE(tester.matchesGolden("assessment_confirm_video_slider_right_side"));
   tester.pumpWidget(ui::SizedBox::shrink());
   server.stop();
 }
@@ -492,7 +575,7 @@ TEST_F(AssessmentsScreensTest, FailedSubmissionShowsTheErrorDialog) {
   EXPECT_TRUE(tester.any(find::text("Error")));
   EXPECT_TRUE(tester.any(find::text("Exception: Exception: Error submitting")));
   EXPECT_FALSE(tester.any(find::text("Test complete")));
-  tester.renderToPng("assessment_submission_error.png");
+  EXPECT_TRUE(tester.matchesGolden("assessment_submission_error"));
   tester.tap(find::text("Close"));
   settle();
   EXPECT_FALSE(tester.any(find::text("Error")));

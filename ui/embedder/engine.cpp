@@ -201,6 +201,7 @@ void Engine::raster() {
       std::max(1, int(std::lround(metrics_.logicalSize.height * metrics_.devicePixelRatio)));
   if (!surface_ || surface_->width() != width || surface_->height() != height) {
     surface_ = std::make_unique<Surface>(width, height);
+    sizeRasterCaches(width, height);
   }
   if (std::shared_ptr<const DisplayList> frame = lastFrame()) {
     rasterize(*frame, *surface_, metrics_.devicePixelRatio, colors::kWhite);

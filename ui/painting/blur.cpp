@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
+
+#include "ui/foundation/lru_cache.h"
 
 namespace ui {
 
@@ -39,7 +42,45 @@ void boxLine(std::uint8_t* p, int n, int step, int r, std::vector<int>& scratch)
   }
 }
 
+// A cached mask that owns its surface.
+struct OwnedMask {
+  explicit OwnedMask(BlurredMask m) : mask(m) {}
+  OwnedMask(OwnedMask&& other) noexcept : mask(std::exchange(other.mask, {})) {}
+  OwnedMask& operator=(OwnedMask&& other) noexcept {
+    std::swap(mask, other.mask);
+    return *this;
+  }
+  OwnedMask(const OwnedMask&) = delete;
+  OwnedMask& operator=(const OwnedMask&) = delete;
+  ~OwnedMask() {
+    if (mask.surface) cairo_surface_destroy(mask.surface);
+  }
+  BlurredMask mask;
+};
+
+// A phone surface's quarter until the engine sizes it (see sizeRasterCaches).
+constexpr std::size_t kDefaultMaskBudget = std::size_t(1170) * 2532;
+
+LruCache<std::string, OwnedMask>& maskCache() {
+  static auto* cache = new LruCache<std::string, OwnedMask>(kDefaultMaskBudget);
+  return *cache;
+}
+
 }  // namespace
+
+const BlurredMask& cachedBlurredMask(const std::string& key,
+                                     const std::function<BlurredMask()>& make) {
+  if (const OwnedMask* found = maskCache().find(key)) return found->mask;
+  OwnedMask made(make());
+  std::size_t bytes = std::size_t(cairo_image_surface_get_stride(made.mask.surface)) *
+                      std::size_t(cairo_image_surface_get_height(made.mask.surface));
+  return maskCache().insert(key, std::move(made), bytes).mask;
+}
+
+std::size_t blurredMaskCacheSize() { return maskCache().size(); }
+std::size_t blurredMaskCacheBytes() { return maskCache().bytes(); }
+void setBlurredMaskCacheBudget(std::size_t bytes) { maskCache().setBudget(bytes); }
+void clearBlurredMaskCache() { maskCache().clear(); }
 
 void blurAlphaMask(std::uint8_t* pixels, int width, int height, int stride, double sigma) {
   if (sigma <= 0.1 || width <= 0 || height <= 0) return;
@@ -67,9 +108,11 @@ void blurAlphaMask(std::uint8_t* pixels, int width, int height, int stride, doub
   }
 }
 
+int blurMargin(double sigma) { return int(std::ceil(std::max(0.0, sigma) * 3)) + 1; }
+
 BlurredMask drawBlurredMask(double width, double height, double sigma,
                             const std::function<void(cairo_t*)>& draw) {
-  int pad = int(std::ceil(sigma * 3)) + 1;
+  int pad = blurMargin(sigma);
   int w = int(std::ceil(width)) + 2 * pad;
   int h = int(std::ceil(height)) + 2 * pad;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);

@@ -2,8 +2,10 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace ui {
 
@@ -18,10 +20,24 @@ struct BlurredMask {
   int pad = 0;
 };
 
+// The margin, in pixels, that a blur of `sigma` pixels spreads a shape by (as drawBlurredMask
+// pads its masks).
+int blurMargin(double sigma);
+
 // A mask of a box `width` x `height` device pixels and its blur margin: `draw` paints opaque
 // shapes with the origin at the box's top-left corner, then the mask is blurred by `sigma`.
 BlurredMask drawBlurredMask(double width, double height, double sigma,
                             const std::function<void(cairo_t*)>& draw);
+
+// Blurred masks kept for reuse (box shadows by radii and blur, text shadows by paragraph), least
+// recently used first out of a byte budget. The mask under `key`, made by `make` when absent; the
+// cache owns it, and the reference holds until the next call.
+const BlurredMask& cachedBlurredMask(const std::string& key,
+                                     const std::function<BlurredMask()>& make);
+std::size_t blurredMaskCacheSize();
+std::size_t blurredMaskCacheBytes();
+void setBlurredMaskCacheBudget(std::size_t bytes);
+void clearBlurredMaskCache();
 
 // The Gaussian standard deviation a blur radius stands for, as box shadows convert it.
 constexpr double convertRadiusToSigma(double radius) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "ui/foundation/geometry.h"
@@ -13,6 +15,10 @@ class DisplayList;
 // A separately recorded piece of a frame (what a repaint boundary paints). Parents draw it by
 // reference, so repainting the layer needs no re-recording of its parents, and the raster step
 // keeps a raster of its content to composite it again without replaying its commands.
+//
+// The rasters of all layers share one byte budget: when a new one would outgrow it, the rasters
+// drawn least recently are dropped (their layers are replayed, or rasterised again, when next
+// drawn).
 class PictureLayer {
  public:
   PictureLayer();
@@ -23,6 +29,8 @@ class PictureLayer {
   const std::shared_ptr<const DisplayList>& displayList() const { return displayList_; }
   // Replaces the content and drops the cached raster.
   void setDisplayList(std::shared_ptr<const DisplayList> list);
+  // Names the current content: a new display list gets a number no layer has had before.
+  std::uint64_t contentId() const { return contentId_; }
 
   // How many times the raster step has drawn the current content (caching starts on reuse).
   int timesDrawn() const { return timesDrawn_; }
@@ -38,11 +46,19 @@ class PictureLayer {
   };
   const RasterCache* rasterCache() const { return cache_.get(); }
   void setRasterCache(cairo_surface_t* surface, double scale, Offset origin);
+  // Marks the raster as just drawn, so the budget drops others first.
+  void touchRasterCache();
   void noteDrawn() { ++timesDrawn_; }
   void dropRasterCache();
 
+  // The byte budget of all layers' rasters together, and what they hold now.
+  static void setRasterCacheBudget(std::size_t bytes);
+  static std::size_t rasterCacheBudget();
+  static std::size_t rasterCacheBytes();
+
  private:
   std::shared_ptr<const DisplayList> displayList_;
+  std::uint64_t contentId_ = 0;
   std::unique_ptr<RasterCache> cache_;
   int timesDrawn_ = 0;
 };

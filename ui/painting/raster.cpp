@@ -212,58 +212,13 @@ bool isUniformScaleTranslate(const Matrix& m) {
 
 // Shadow masks ------------------------------------------------------------------------------------
 
-// Blurred shape masks in device pixels, least recently used first out.
-class MaskCache {
- public:
-  static constexpr std::size_t kCapacity = 128;
-  struct Mask {
-    cairo_surface_t* surface = nullptr;
-    int pad = 0;  // pixels of blur margin around the shape's device box
-  };
-
-  ~MaskCache() { clear(); }
-
-  const Mask& get(const std::string& key, const std::function<Mask()>& make) {
-    auto it = index_.find(key);
-    if (it != index_.end()) {
-      entries_.splice(entries_.begin(), entries_, it->second);
-      return it->second->second;
-    }
-    entries_.emplace_front(key, make());
-    index_[key] = entries_.begin();
-    while (entries_.size() > kCapacity) {
-      cairo_surface_destroy(entries_.back().second.surface);
-      index_.erase(entries_.back().first);
-      entries_.pop_back();
-    }
-    return entries_.front().second;
-  }
-  std::size_t size() const { return entries_.size(); }
-  void clear() {
-    for (auto& e : entries_) cairo_surface_destroy(e.second.surface);
-    entries_.clear();
-    index_.clear();
-  }
-
- private:
-  using Entry = std::pair<std::string, Mask>;
-  std::list<Entry> entries_;
-  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
-};
-
-MaskCache& maskCache() {
-  static MaskCache* cache = new MaskCache();
-  return *cache;
-}
-
 // Draws a mask of `path` (already in device pixels, origin at the shape's device box corner)
 // blurred by `sigma` device pixels.
-MaskCache::Mask makeMask(const Path& devicePath, Size deviceBox, double sigma) {
-  BlurredMask mask = drawBlurredMask(deviceBox.width, deviceBox.height, sigma, [&](cairo_t* cr) {
+BlurredMask makeMask(const Path& devicePath, Size deviceBox, double sigma) {
+  return drawBlurredMask(deviceBox.width, deviceBox.height, sigma, [&](cairo_t* cr) {
     appendPath(cr, devicePath);
     cairo_fill(cr);
   });
-  return {mask.surface, mask.pad};
 }
 
 std::string rrectKey(const RRect& r, double sigma) {
@@ -292,7 +247,7 @@ void paintBlurredShape(cairo_t* cr, const Rect& bounds, Color color, double sigm
   Matrix m = currentMatrix(cr);
   double scale = isUniformScaleTranslate(m) ? m.xx : 1.0;
   double deviceSigma = sigma * scale;
-  const MaskCache::Mask& mask = maskCache().get(key + "@" + std::to_string(scale), [&] {
+  const BlurredMask& mask = cachedBlurredMask(key + "@" + std::to_string(scale), [&] {
     return makeMask(shapeAt(scale), bounds.size() * scale, deviceSigma);
   });
   cairo_save(cr);
@@ -365,6 +320,135 @@ std::pair<Rect, Rect> solidInterior(const RRect& local, double sigma) {
           Rect{d, topRadius + d, w - d, h - bottomRadius - d}};
 }
 
+// How one axis of a nine-slice shadow divides: the mask's pixels before its middle line, the
+// middle line (stretched over the target's middle), and those after it. A box too short for a
+// middle has its whole length in the mask ("before") and nothing stretched.
+struct SliceAxis {
+  int small = 0;   // the small box's length, device pixels
+  int before = 0;  // mask pixels before the middle line
+  bool stretch = false;
+
+  // `lead` and `trail` are the corner lengths at either end, `length` the box's, `reach` the
+  // blur's (equal to the mask's margin).
+  static SliceAxis of(int lead, int trail, int length, int reach) {
+    int small = lead + trail + 2 * reach + 1;
+    if (length < small - 1) return {length, length + 2 * reach, false};
+    return {small, reach + lead + reach, true};
+  }
+};
+
+// A blurred rounded rectangle drawn in slices from one small mask per radii, blur and scale:
+//
+//   ┌────┬───────────┬────┐   the corners come from the mask as they are; the edges stretch the
+//   │ ◜  │  ───────  │  ◝ │   mask's middle column (top, bottom) or row (left, right), which is
+//   ├────┼───────────┼────┤   far enough from the corners to be the straight edge's profile; the
+//   │ │  │   solid   │  │ │   centre is filled plainly.
+//   ├────┼───────────┼────┤
+//   │ ◟  │  ───────  │  ◞ │   The small mask is the rectangle shortened to its corners plus a
+//   └────┴───────────┴────┘   blur reach on each side, so the slices match a mask of the whole.
+//
+// An axis too short for a middle keeps its whole length in the mask (three slices along the
+// other). The box is placed on whole device pixels (its top-left rounded, its size rounded).
+// Returns false when it cannot be drawn so: a transform other than a uniform scale and move, or a
+// box too small for a middle either way.
+bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double sigma) {
+  Matrix m = currentMatrix(cr);
+  if (!isUniformScaleTranslate(m)) return false;
+  const double s = m.xx;
+  const RRect local = rrect.shift(-rrect.rect.topLeft()).scaleRadii();
+  const double deviceSigma = sigma * s;
+  const int reach = blurMargin(deviceSigma);
+  auto corner = [s](double a, double b) { return int(std::ceil(std::max(a, b) * s - 1e-6)); };
+  const Offset origin = m.transformPoint(rrect.rect.topLeft());
+  const int x = int(std::lround(origin.dx));
+  const int y = int(std::lround(origin.dy));
+  const int width = int(std::lround(rrect.rect.width() * s));
+  const int height = int(std::lround(rrect.rect.height() * s));
+  const SliceAxis across =
+      SliceAxis::of(corner(local.topLeft.x, local.bottomLeft.x),
+                    corner(local.topRight.x, local.bottomRight.x), width, reach);
+  const SliceAxis down =
+      SliceAxis::of(corner(local.topLeft.y, local.topRight.y),
+                    corner(local.bottomLeft.y, local.bottomRight.y), height, reach);
+  if (!across.stretch && !down.stretch) return false;
+
+  char key[220];
+  std::snprintf(key, sizeof key, "n%.3f,%.3f|%.3f,%.3f|%.3f,%.3f|%.3f,%.3f|%.4f@%.4f|%dx%d",
+                local.topLeft.x, local.topLeft.y, local.topRight.x, local.topRight.y,
+                local.bottomRight.x, local.bottomRight.y, local.bottomLeft.x, local.bottomLeft.y,
+                sigma, s, across.small, down.small);
+  const BlurredMask& mask = cachedBlurredMask(key, [&] {
+    RRect small = scaleRRect(local, s);
+    small.rect = Rect{0, 0, double(across.small), double(down.small)};
+    Path p;
+    p.addRRect(small);
+    return makeMask(p, Size{double(across.small), double(down.small)}, deviceSigma);
+  });
+  const int maskWidth = cairo_image_surface_get_width(mask.surface);
+  const int maskHeight = cairo_image_surface_get_height(mask.surface);
+  // Mask columns [0, midX) before the middle column midX, [midX + 1, maskWidth) after it (when
+  // the axis stretches); rows likewise.
+  const int midX = across.before;
+  const int midY = down.before;
+  const int afterX = across.stretch ? maskWidth - midX - 1 : 0;
+  const int afterY = down.stretch ? maskHeight - midY - 1 : 0;
+  // Target columns: [x0, x1) before the middle, [x1, x2) the middle, [x2, x3) after; rows alike.
+  const int x0 = x - mask.pad;
+  const int x1 = x0 + midX;
+  const int x3 = x + width + mask.pad;
+  const int x2 = x3 - afterX;
+  const int y0 = y - mask.pad;
+  const int y1 = y0 + midY;
+  const int y3 = y + height + mask.pad;
+  const int y2 = y3 - afterY;
+
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  setColor(cr, color);
+  // Draws the mask part [mx, mx + mw) x [my, my + mh) into the target box; a one-pixel part
+  // stretches to fill it.
+  auto slice = [&](int tx0, int tx1, int ty0, int ty1, int mx, int mw, int my, int mh) {
+    if (tx1 <= tx0 || ty1 <= ty0 || mw <= 0 || mh <= 0) return;
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(mask.surface, mx, my, mw, mh);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_matrix_t place;
+    cairo_matrix_init_translate(&place, -tx0, -ty0);
+    cairo_pattern_set_matrix(pattern, &place);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, tx0, ty0, tx1 - tx0, ty1 - ty0);
+    cairo_clip(cr);
+    cairo_mask(cr, pattern);
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(part);
+  };
+  slice(x0, x1, y0, y1, 0, midX, 0, midY);                    // top left
+  slice(x1, x2, y0, y1, midX, 1, 0, midY);                    // top
+  slice(x2, x3, y0, y1, midX + 1, afterX, 0, midY);           // top right
+  slice(x0, x1, y1, y2, 0, midX, midY, 1);                    // left
+  slice(x2, x3, y1, y2, midX + 1, afterX, midY, 1);           // right
+  slice(x0, x1, y2, y3, 0, midX, midY + 1, afterY);           // bottom left
+  slice(x1, x2, y2, y3, midX, 1, midY + 1, afterY);           // bottom
+  slice(x2, x3, y2, y3, midX + 1, afterX, midY + 1, afterY);  // bottom right
+  if (x2 > x1 && y2 > y1) {
+    // The centre: fully covered, so filled plainly.
+    cairo_surface_flush(mask.surface);
+    const std::uint8_t* data = cairo_image_surface_get_data(mask.surface);
+    if (data[std::size_t(midY) * cairo_image_surface_get_stride(mask.surface) + midX] == 255) {
+      cairo_new_path(cr);
+      cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+      cairo_fill(cr);
+    } else {
+      slice(x1, x2, y1, y2, midX, 1, midY, 1);
+    }
+  }
+  cairo_restore(cr);
+  return true;
+}
+
 void drawBoxShadow(cairo_t* cr, const ops::DrawBoxShadow& op) {
   if (op.sigma <= 0) {
     cairo_new_path(cr);
@@ -373,6 +457,7 @@ void drawBoxShadow(cairo_t* cr, const ops::DrawBoxShadow& op) {
     cairo_fill(cr);
     return;
   }
+  if (paintNineSliceShadow(cr, op.rrect, op.color, op.sigma)) return;
   RRect local = op.rrect.shift(-op.rrect.rect.topLeft()).scaleRadii();
   auto interior = solidInterior(local, op.sigma);
   paintBlurredShape(
@@ -441,9 +526,15 @@ void drawShadow(cairo_t* cr, const ops::DrawShadow& op) {
     ambientInterior = solidInterior(shape, op.elevation * 0.5);
     spotInterior = solidInterior(shape, op.elevation * 0.6);
   }
-  paintBlurredShape(cr, bounds, ambient, op.elevation * 0.5, key + "a", shapeAt, ambientInterior);
-  paintBlurredShape(cr, bounds.shift({0, op.elevation * 0.5}), spot, op.elevation * 0.6, key + "s",
-                    shapeAt, spotInterior);
+  const Offset spotOffset{0, op.elevation * 0.5};
+  if (!op.rrect || !paintNineSliceShadow(cr, *op.rrect, ambient, op.elevation * 0.5)) {
+    paintBlurredShape(cr, bounds, ambient, op.elevation * 0.5, key + "a", shapeAt, ambientInterior);
+  }
+  if (!op.rrect ||
+      !paintNineSliceShadow(cr, op.rrect->shift(spotOffset), spot, op.elevation * 0.6)) {
+    paintBlurredShape(cr, bounds.shift(spotOffset), spot, op.elevation * 0.6, key + "s", shapeAt,
+                      spotInterior);
+  }
 }
 
 // Images ----------------------------------------------------------------------------------------
@@ -524,6 +615,7 @@ void drawLayer(cairo_t* cr, const ops::DrawLayer& op) {
     cache = layer.rasterCache();
   }
   if (cache) {
+    layer.touchRasterCache();
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, cache->surface, std::round(m.x0) + cache->origin.dx,
@@ -679,7 +771,29 @@ void rasterize(const DisplayList& list, Surface& surface, double devicePixelRati
   cairo_destroy(cr);
 }
 
-std::size_t shadowMaskCacheSize() { return maskCache().size(); }
-void clearShadowMaskCache() { maskCache().clear(); }
+std::size_t shadowMaskCacheSize() { return blurredMaskCacheSize(); }
+std::size_t shadowMaskCacheBytes() { return blurredMaskCacheBytes(); }
+void clearShadowMaskCache() { clearBlurredMaskCache(); }
+
+RasterCacheBudgets rasterCacheBudgetsFor(int surfaceWidth, int surfaceHeight) {
+  const std::size_t surface =
+      std::size_t(std::max(1, surfaceWidth)) * std::size_t(std::max(1, surfaceHeight)) * 4;
+  constexpr std::size_t kMiB = 1 << 20;
+  // Layer rasters hold about a screen of content plus the parts of layers that reach past its
+  // edges; masks are 8-bit and small (nine slices per radius and blur); text layouts are not
+  // pixels but grow with the text on screen.
+  return {
+      .shadowMasks = std::max(kMiB, surface / 4),
+      .layerRasters = std::max(4 * kMiB, surface * 2),
+      .textLayouts = std::max(2 * kMiB, surface / 4),
+  };
+}
+
+void sizeRasterCaches(int surfaceWidth, int surfaceHeight) {
+  RasterCacheBudgets budgets = rasterCacheBudgetsFor(surfaceWidth, surfaceHeight);
+  setBlurredMaskCacheBudget(budgets.shadowMasks);
+  PictureLayer::setRasterCacheBudget(budgets.layerRasters);
+  TextPainter::setLayoutCacheBudget(budgets.textLayouts);
+}
 
 }  // namespace ui

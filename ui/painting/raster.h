@@ -50,8 +50,22 @@ void rasterize(const DisplayList& list, Surface& surface, double devicePixelRati
 // Replays `list` onto `cr` in its current state (transform, clip); leaves the state as it was.
 void replayDisplayList(const DisplayList& list, cairo_t* cr);
 
-// The raster step's caches of blurred shadow masks.
+// The raster step's cache of blurred shadow masks: how many, how many bytes, and emptying it.
 std::size_t shadowMaskCacheSize();
+std::size_t shadowMaskCacheBytes();
 void clearShadowMaskCache();
+
+// The raster caches (shadow masks, layer rasters, text layouts) each keep within a byte budget
+// sized from the surface frames are drawn into; the engine sizes them for its surface. Until then
+// they are sized for a phone's surface (1170 x 2532 pixels).
+constexpr int kPhoneSurfaceWidth = 1170;
+constexpr int kPhoneSurfaceHeight = 2532;
+struct RasterCacheBudgets {
+  std::size_t shadowMasks = 0;
+  std::size_t layerRasters = 0;
+  std::size_t textLayouts = 0;
+};
+RasterCacheBudgets rasterCacheBudgetsFor(int surfaceWidth, int surfaceHeight);
+void sizeRasterCaches(int surfaceWidth, int surfaceHeight);
 
 }  // namespace ui

@@ -4,17 +4,18 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <list>
-#include <mutex>
 #include <sstream>
-#include <unordered_map>
 
+#include "ui/foundation/lru_cache.h"
 #include "ui/painting/blur.h"
 #include "ui/painting/display_list.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/raster.h"
 
 namespace ui {
 
@@ -109,6 +110,11 @@ void addStyleAttributes(PangoAttrList* list, const TextStyle& style, double scal
   }
 }
 
+std::uint64_t nextParagraphId() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
+
 // A Pango layout with the measurements TextPainter reads.
 class PangoParagraph final : public ParagraphLayout {
  public:
@@ -201,16 +207,16 @@ class PangoParagraph final : public ParagraphLayout {
     paintBounds_ = bounds_;
     for (const RunShadow& run : shadows_) {
       double reach = 3 * convertRadiusToSigma(run.shadow.blurRadius);
-      paintBounds_ = paintBounds_.expandToInclude(
-          bounds_.shift(run.shadow.offset).inflate(reach));
+      paintBounds_ = paintBounds_.expandToInclude(bounds_.shift(run.shadow.offset).inflate(reach));
     }
   }
 
-  ~PangoParagraph() override {
-    for (ShadowMask& mask : masks_) {
-      if (mask.mask.surface) cairo_surface_destroy(mask.mask.surface);
-    }
-    g_object_unref(layout_);
+  ~PangoParagraph() override { g_object_unref(layout_); }
+
+  // About how much memory the layout holds (Pango's runs, glyphs and lines for the text).
+  std::size_t byteEstimate() const {
+    return sizeof(*this) + 1024 + std::size_t(pango_layout_get_character_count(layout_)) * 64 +
+           std::size_t(lineCount_) * 256;
   }
 
   Rect paintBounds() const override { return paintBounds_; }
@@ -270,15 +276,9 @@ class PangoParagraph final : public ParagraphLayout {
     guint end;
     Shadow shadow;
   };
-  // A run shadow's glyphs as a blurred alpha mask, in device pixels at one scale.
-  struct ShadowMask {
-    double scale = 0;
-    BlurredMask mask;
-  };
-
   // The glyphs of `run` alone, opaque, drawn into an alpha mask at `scale` device pixels per unit
   // and blurred.
-  ShadowMask makeShadowMask(const RunShadow& run, double scale) const {
+  BlurredMask makeShadowMask(const RunShadow& run, double scale) const {
     PangoLayout* copy = pango_layout_copy(layout_);
     PangoAttrList* attrs = pango_attr_list_copy(pango_layout_get_attributes(layout_));
     // Alpha 1 of 65535 rounds to nothing in an 8-bit mask (0 would mean "unset": opaque).
@@ -300,7 +300,7 @@ class PangoParagraph final : public ParagraphLayout {
                           pango_cairo_show_layout(m, copy);
                         });
     g_object_unref(copy);
-    return {scale, mask};
+    return mask;
   }
 
   void paintShadows(cairo_t* cr, Offset offset) const {
@@ -309,14 +309,13 @@ class PangoParagraph final : public ParagraphLayout {
     double uy = 0;
     cairo_user_to_device_distance(cr, &ux, &uy);
     double scale = std::max(std::hypot(ux, uy), 1e-3);
-    std::lock_guard lock(masksMutex_);
-    masks_.resize(shadows_.size());
     for (std::size_t i = 0; i < shadows_.size(); ++i) {
-      ShadowMask& mask = masks_[i];
-      if (!mask.mask.surface || mask.scale != scale) {
-        if (mask.mask.surface) cairo_surface_destroy(mask.mask.surface);
-        mask = makeShadowMask(shadows_[i], scale);
-      }
+      // Shared with the box shadows' masks, under this paragraph's own number.
+      char key[96];
+      std::snprintf(key, sizeof key, "t%llu:%zu@%.6f", static_cast<unsigned long long>(id_), i,
+                    scale);
+      const BlurredMask& mask =
+          cachedBlurredMask(key, [&] { return makeShadowMask(shadows_[i], scale); });
       const Shadow& shadow = shadows_[i].shadow;
       cairo_save(cr);
       cairo_translate(cr, offset.dx + bounds_.left + shadow.offset.dx,
@@ -325,15 +324,15 @@ class PangoParagraph final : public ParagraphLayout {
       Color c = shadow.color;
       cairo_set_source_rgba(cr, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0,
                             c.alpha() / 255.0);
-      cairo_mask_surface(cr, mask.mask.surface, -mask.mask.pad, -mask.mask.pad);
+      cairo_mask_surface(cr, mask.surface, -mask.pad, -mask.pad);
       cairo_restore(cr);
     }
   }
 
+  // A number no other paragraph has, naming its shadow masks in the shared mask cache.
+  const std::uint64_t id_ = nextParagraphId();
   std::vector<RunShadow> shadows_;
   Rect paintBounds_;
-  mutable std::mutex masksMutex_;
-  mutable std::vector<ShadowMask> masks_;
   PangoLayout* layout_ = nullptr;
   double naturalWidth_ = 0;
   double left_ = 0;
@@ -346,37 +345,28 @@ class PangoParagraph final : public ParagraphLayout {
   Rect bounds_;
 };
 
-// Least-recently-used paragraphs by key.
+// Paragraphs by key, least recently used first out of a byte budget (a layout stays alive while
+// a painter or a display list holds it).
 class LayoutCache {
  public:
-  static constexpr std::size_t kCapacity = 1024;
-
   std::shared_ptr<const PangoParagraph> find(const std::string& key) {
-    auto it = index_.find(key);
-    if (it == index_.end()) return nullptr;
-    entries_.splice(entries_.begin(), entries_, it->second);
-    return it->second->second;
+    auto* found = entries_.find(key);
+    return found ? *found : nullptr;
   }
   void put(const std::string& key, std::shared_ptr<const PangoParagraph> paragraph) {
     ++misses_;
-    entries_.emplace_front(key, std::move(paragraph));
-    index_[key] = entries_.begin();
-    while (entries_.size() > kCapacity) {
-      index_.erase(entries_.back().first);
-      entries_.pop_back();
-    }
+    std::size_t bytes = paragraph->byteEstimate() + key.size() * 2;
+    entries_.insert(key, std::move(paragraph), bytes);
   }
   std::size_t size() const { return entries_.size(); }
+  std::size_t bytes() const { return entries_.bytes(); }
   std::size_t misses() const { return misses_; }
-  void clear() {
-    index_.clear();
-    entries_.clear();
-  }
+  void setBudget(std::size_t bytes) { entries_.setBudget(bytes); }
+  void clear() { entries_.clear(); }
 
  private:
-  using Entry = std::pair<std::string, std::shared_ptr<const PangoParagraph>>;
-  std::list<Entry> entries_;
-  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+  LruCache<std::string, std::shared_ptr<const PangoParagraph>> entries_{
+      rasterCacheBudgetsFor(kPhoneSurfaceWidth, kPhoneSurfaceHeight).textLayouts};
   std::size_t misses_ = 0;
 };
 
@@ -542,6 +532,8 @@ void TextPainter::paint(Canvas& canvas, Offset offset) const {
 }
 
 std::size_t TextPainter::layoutCacheSize() { return cache().size(); }
+std::size_t TextPainter::layoutCacheBytes() { return cache().bytes(); }
+void TextPainter::setLayoutCacheBudget(std::size_t bytes) { cache().setBudget(bytes); }
 std::size_t TextPainter::layoutCacheMisses() { return cache().misses(); }
 void TextPainter::clearLayoutCache() { cache().clear(); }
 

@@ -88,9 +88,12 @@ class TextPainter {
   // Records the text with its top-left at `offset`.
   void paint(Canvas& canvas, Offset offset) const;
 
-  // The process-wide layout cache, for tests and memory pressure.
+  // The process-wide layout cache, for tests and memory pressure: it keeps within a byte budget
+  // (an estimate of what each layout holds), dropping the least recently used first.
   static std::size_t layoutCacheSize();
+  static std::size_t layoutCacheBytes();
   static std::size_t layoutCacheMisses();
+  static void setLayoutCacheBudget(std::size_t bytes);
   static void clearLayoutCache();
 
  private:

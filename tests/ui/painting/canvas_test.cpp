@@ -1,5 +1,7 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -151,6 +153,134 @@ TEST(RasterTest, BoxShadowFallsOffSmoothlyAndIsSolidInside) {
   }
   EXPECT_EQ(surface.pixel(0, 100).alpha(), 0);
   EXPECT_GT(shadowMaskCacheSize(), 0u);
+}
+
+// A black `deviceShape` (device pixels, at the origin) blurred by `deviceSigma` as one mask of the
+// whole shape: what a box shadow of that shape must look like, however it is drawn.
+BlurredMask wholeShadowMask(const RRect& deviceShape, double deviceSigma) {
+  return drawBlurredMask(deviceShape.rect.width(), deviceShape.rect.height(), deviceSigma,
+                         [&](cairo_t* cr) {
+                           Canvas shape;
+                           shape.drawRRect(deviceShape, Paint::fill(colors::kBlack));
+                           replayDisplayList(*shape.finish(), cr);
+                         });
+}
+
+TEST(RasterTest, BoxShadowsOfAnySizeMatchOneWholeBlurredMask) {
+  // Drawn in nine slices from a small mask, a shadow must give the pixels of the whole shape
+  // blurred at once.
+  struct Case {
+    const char* name;
+    RRect shape;
+    double sigma;
+    double dpr;
+  } cases[] = {
+      {"card", RRect::fromRectAndRadius(Rect::fromLTWH(10, 12, 180, 60), Radius::circular(4)), 2.2,
+       3},
+      {"header rounded below",
+       RRect{Rect::fromLTWH(0, 4, 390, 150), {}, {}, Radius::circular(10), Radius::circular(10)},
+       10.9, 2},
+      {"elliptical corners",
+       RRect::fromRectAndRadius(Rect::fromLTWH(20, 20, 120, 90), Radius::elliptical(16, 7)), 3, 1},
+      {"small blur", RRect::fromRectAndRadius(Rect::fromLTWH(8, 8, 64, 40), Radius::circular(6)),
+       0.6, 2},
+      {"square corners", RRect::fromRectAndRadius(Rect::fromLTWH(15, 15, 70, 50), Radius::zero()),
+       4, 1},
+      {"thin bar stretched along only",
+       RRect::fromRectAndRadius(Rect::fromLTWH(4, 30, 300, 12), Radius::circular(3)), 5, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double s = c.dpr;
+    RRect device{Rect{0, 0, c.shape.rect.width() * s, c.shape.rect.height() * s},
+                 {c.shape.topLeft.x * s, c.shape.topLeft.y * s},
+                 {c.shape.topRight.x * s, c.shape.topRight.y * s},
+                 {c.shape.bottomRight.x * s, c.shape.bottomRight.y * s},
+                 {c.shape.bottomLeft.x * s, c.shape.bottomLeft.y * s}};
+    BlurredMask want = wholeShadowMask(device, c.sigma * s);
+    const int pad = want.pad;
+    Canvas canvas;
+    canvas.drawBoxShadow(c.shape, colors::kBlack, c.sigma);
+    const int originX = int(c.shape.rect.left * s);
+    const int originY = int(c.shape.rect.top * s);
+    Surface surface(originX + cairo_image_surface_get_width(want.surface) + 20,
+                    originY + cairo_image_surface_get_height(want.surface) + 20);
+    rasterize(*canvas.finish(), surface, s);
+    cairo_surface_flush(want.surface);
+    const std::uint8_t* data = cairo_image_surface_get_data(want.surface);
+    const int stride = cairo_image_surface_get_stride(want.surface);
+    int worst = 0;
+    for (int y = 0; y < surface.height(); ++y) {
+      for (int x = 0; x < surface.width(); ++x) {
+        int mx = x - originX + pad;
+        int my = y - originY + pad;
+        bool inside = mx >= 0 && my >= 0 && mx < cairo_image_surface_get_width(want.surface) &&
+                      my < cairo_image_surface_get_height(want.surface);
+        int expected = inside ? data[my * stride + mx] : 0;
+        worst = std::max(worst, std::abs(surface.pixel(x, y).alpha() - expected));
+      }
+    }
+    EXPECT_LE(worst, 1);
+    cairo_surface_destroy(want.surface);
+  }
+}
+
+TEST(RasterTest, AHeaderShadowAtManyHeightsBlursOneMask) {
+  clearShadowMaskCache();
+  // A collapsing header from its full height to its toolbar (below the status bar) at 3x.
+  Surface surface(1170, 1000);
+  for (double height = 247; height >= 103; height -= 4.5) {
+    Canvas canvas;
+    canvas.drawBoxShadow(
+        RRect{
+            Rect::fromLTWH(0, 0, 390, height), {}, {}, Radius::circular(10), Radius::circular(10)},
+        Color(0x3D000000), convertRadiusToSigma(18));
+    rasterize(*canvas.finish(), surface, 3.0);
+  }
+  EXPECT_EQ(shadowMaskCacheSize(), 1u);
+  // The one mask is the corners and the blur's reach, not a header's worth of pixels.
+  EXPECT_LT(shadowMaskCacheBytes(), std::size_t(1170) * 300);
+}
+
+TEST(RasterCacheTest, CachesKeepWithinByteBudgetsSizedFromTheSurface) {
+  // A small surface (390 x 844 at 1x) gets the smallest budgets.
+  sizeRasterCaches(390, 844);
+  const RasterCacheBudgets budgets = rasterCacheBudgetsFor(390, 844);
+  EXPECT_LT(budgets.layerRasters, rasterCacheBudgetsFor(1170, 2532).layerRasters);
+
+  // Shadow masks: path shadows of many sizes, each a mask of its own.
+  clearShadowMaskCache();
+  Surface surface(600, 600);
+  for (int i = 0; i < 40; ++i) {
+    Canvas canvas;
+    Path triangle;
+    triangle.addPolygon({{20, 20}, {double(200 + 8 * i), 40}, {60, double(200 + 8 * i)}}, true);
+    canvas.drawShadow(triangle, colors::kBlack, 12, false);
+    rasterize(*canvas.finish(), surface, 1.0);
+    EXPECT_LE(shadowMaskCacheBytes(), budgets.shadowMasks);
+  }
+  EXPECT_LT(shadowMaskCacheSize(), 40u) << "the oldest masks went";
+
+  // Layer rasters: layers drawn often enough to be cached, more than the budget holds.
+  std::vector<std::shared_ptr<PictureLayer>> layers;
+  for (int i = 0; i < 12; ++i) {
+    auto layer = std::make_shared<PictureLayer>();
+    Canvas content;
+    content.drawRect(Rect::fromLTWH(0, 0, 500, 500), Paint::fill(Color(0xFF000000u + i)));
+    layer->setDisplayList(content.finish());
+    Canvas frame;
+    frame.drawLayer(layer, {});
+    auto list = frame.finish();
+    for (int draw = 0; draw < 3; ++draw) rasterize(*list, surface, 1.0);
+    EXPECT_TRUE(layer->hasRasterCache()) << "the newest raster stays";
+    EXPECT_LE(PictureLayer::rasterCacheBytes(), budgets.layerRasters);
+    layers.push_back(layer);
+  }
+  EXPECT_FALSE(layers.front()->hasRasterCache()) << "the least recently drawn went";
+  layers.clear();
+  EXPECT_EQ(PictureLayer::rasterCacheBytes(), 0u) << "a layer that goes takes its raster along";
+
+  sizeRasterCaches(kPhoneSurfaceWidth, kPhoneSurfaceHeight);
 }
 
 TEST(RasterTest, ElevationShadowOfARoundedRectMatchesThePathShadow) {

@@ -189,10 +189,11 @@ TEST(TextPainterTest, ShadowsPaintUnderTheirOwnRunMovedAndBlurred) {
 
   // A sharp shadow 10 down: the same glyph shapes, 20 device pixels lower, under the text.
   Surface sharp(w, h);
-  Rect bounds = render(text("HILL", {.color = white,
-                                     .shadows = std::vector<Shadow>{
-                                         {.color = Color(0xFF000000), .offset = {0, 10}}}}),
-                       sharp);
+  Rect bounds = render(
+      text("HILL",
+           {.color = white,
+            .shadows = std::vector<Shadow>{{.color = Color(0xFF000000), .offset = {0, 10}}}}),
+      sharp);
   auto glyphs = pixelBox(sharp, w, h, isGlyph);
   auto shadow = pixelBox(sharp, w, h, isShadow);
   ASSERT_GE(glyphs[0], 0);
@@ -201,24 +202,27 @@ TEST(TextPainterTest, ShadowsPaintUnderTheirOwnRunMovedAndBlurred) {
   EXPECT_NEAR(shadow[3], glyphs[3] + 20, 1);
   TextPainter plain(text("HILL"));
   plain.layout();
-  EXPECT_GE(bounds.bottom, plain.paragraph()->paintBounds().bottom + 10) << "bounds hold the shadow";
+  EXPECT_GE(bounds.bottom, plain.paragraph()->paintBounds().bottom + 10)
+      << "bounds hold the shadow";
 
   // A blurred one reaches past the sharp shadow's edge, fading.
   Surface soft(w, h);
   render(text("HILL", {.color = white,
-                       .shadows = std::vector<Shadow>{
-                           {.color = Color(0xFF000000), .offset = {0, 10}, .blurRadius = 6}}}),
+                       .shadows =
+                           std::vector<Shadow>{
+                               {.color = Color(0xFF000000), .offset = {0, 10}, .blurRadius = 6}}}),
          soft);
   auto faint = pixelBox(soft, w, h, [](Color c) { return c.alpha() > 5 && c.red() < 40; });
   EXPECT_GT(faint[3], shadow[3] + 4);
 
   // Only the run that carries the shadow casts one.
   TextStyle base{.color = white, .fontSize = 16, .fontFamily = "Montserrat"};
-  TextSpan mixed{.style = base,
-                 .children = {TextSpan{.text = "HILL",
-                                       .style = TextStyle{.shadows = std::vector<Shadow>{
-                                                              {.offset = {0, 10}}}}},
-                              TextSpan{.text = "HILL"}}};
+  TextSpan mixed{
+      .style = base,
+      .children = {
+          TextSpan{.text = "HILL",
+                   .style = TextStyle{.shadows = std::vector<Shadow>{{.offset = {0, 10}}}}},
+          TextSpan{.text = "HILL"}}};
   Surface half(w, h);
   render(mixed, half);
   TextPainter first(text("HILL"));
@@ -237,6 +241,28 @@ TEST(TextPainterTest, TextsThatDifferOnlyInShadowsDoNotShareALayout) {
   b.layout();
   EXPECT_NE(a.paragraph(), b.paragraph());
   EXPECT_GT(b.paragraph()->paintBounds().bottom, a.paragraph()->paintBounds().bottom);
+}
+
+TEST(TextPainterTest, LayoutCacheKeepsWithinItsByteBudget) {
+  TextPainter::clearLayoutCache();
+  TextPainter::setLayoutCacheBudget(256 * 1024);
+  std::shared_ptr<const ParagraphLayout> kept;
+  for (int i = 0; i < 400; ++i) {
+    TextPainter painter(text(std::to_string(i) + " " + kLong));
+    painter.layout(0, 200);
+    if (i == 0) kept = painter.paragraph();
+    EXPECT_LE(TextPainter::layoutCacheBytes(), 256u * 1024);
+  }
+  EXPECT_LT(TextPainter::layoutCacheSize(), 400u);
+  // A layout the cache dropped lives on with whoever holds it, and is laid out afresh when asked
+  // for again.
+  std::size_t misses = TextPainter::layoutCacheMisses();
+  TextPainter again(text(std::string("0 ") + kLong));
+  again.layout(0, 200);
+  EXPECT_EQ(TextPainter::layoutCacheMisses(), misses + 1);
+  EXPECT_NE(again.paragraph(), kept);
+  EXPECT_GT(kept->paintBounds().width(), 0);
+  sizeRasterCaches(kPhoneSurfaceWidth, kPhoneSurfaceHeight);
 }
 
 }  // namespace

@@ -199,15 +199,11 @@ void Engine::raster() {
   int width = std::max(1, int(std::lround(metrics_.logicalSize.width * metrics_.devicePixelRatio)));
   int height =
       std::max(1, int(std::lround(metrics_.logicalSize.height * metrics_.devicePixelRatio)));
-  if (!surface_ || surface_->width() != width || surface_->height() != height) {
-    surface_ = std::make_unique<Surface>(width, height);
+  const Surface* previous = compositor_.surface();
+  if (!previous || previous->width() != width || previous->height() != height) {
     sizeRasterCaches(width, height);
   }
-  if (std::shared_ptr<const DisplayList> frame = lastFrame()) {
-    rasterize(*frame, *surface_, metrics_.devicePixelRatio, colors::kWhite);
-  } else {
-    surface_->clear(colors::kWhite);
-  }
+  compositor_.drawFrame(lastFrame(), width, height, metrics_.devicePixelRatio, colors::kWhite);
 }
 
 std::shared_ptr<const DisplayList> Engine::lastFrame() const {
@@ -215,10 +211,10 @@ std::shared_ptr<const DisplayList> Engine::lastFrame() const {
   return view ? view->frame() : nullptr;
 }
 
-int Engine::pixelWidth() const { return surface_ ? surface_->width() : 0; }
-int Engine::pixelHeight() const { return surface_ ? surface_->height() : 0; }
-int Engine::stride() const { return surface_ ? surface_->stride() : 0; }
-const std::uint8_t* Engine::pixels() const { return surface_ ? surface_->data() : nullptr; }
+int Engine::pixelWidth() const { return surface() ? surface()->width() : 0; }
+int Engine::pixelHeight() const { return surface() ? surface()->height() : 0; }
+int Engine::stride() const { return surface() ? surface()->stride() : 0; }
+const std::uint8_t* Engine::pixels() const { return surface() ? surface()->data() : nullptr; }
 
 // ---------------------------------------------------------------------------------------------
 // Input

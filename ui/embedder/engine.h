@@ -16,6 +16,7 @@
 #include "ui/gestures/gesture_binding.h"
 #include "ui/gestures/hit_test.h"
 #include "ui/gestures/pointer_event.h"
+#include "ui/painting/compositor.h"
 #include "ui/painting/raster.h"
 #include "ui/widgets/framework.h"
 
@@ -107,7 +108,11 @@ class Engine final : public FrameScheduler {
   int stride() const;
   const std::uint8_t* pixels() const;
   // The surface of the last frame (null before the first).
-  const Surface* surface() const { return surface_.get(); }
+  const Surface* surface() const { return compositor_.surface(); }
+  // The device pixels the last frame drew again (the rest kept the frame before's pixels):
+  // disjoint rectangles and their bounds, empty when nothing changed.
+  const std::vector<PixelRect>& damage() const { return compositor_.damage(); }
+  PixelRect damageBounds() const { return compositor_.damageBounds(); }
   // The display list of the last frame.
   std::shared_ptr<const DisplayList> lastFrame() const;
 
@@ -179,7 +184,7 @@ class Engine final : public FrameScheduler {
   CallbackId nextCallbackId_ = 1;
   std::vector<std::function<void(TimePoint)>> postFrameCallbacks_;
 
-  std::unique_ptr<Surface> surface_;
+  Compositor compositor_;
 
   std::unique_ptr<GestureBinding> gestures_;
 

@@ -10,12 +10,15 @@ namespace ui {
 
 Canvas::Canvas() : list_(std::make_unique<DisplayList>()) { states_.push_back({}); }
 
-void Canvas::push(DisplayListOp op) { list_->ops_.push_back(std::move(op)); }
+void Canvas::push(DisplayListOp op, const Rect& bounds) {
+  list_->ops_.push_back(std::move(op));
+  list_->opBounds_.push_back(bounds);
+}
 
-void Canvas::include(const Rect& localRect) {
+Rect Canvas::include(const Rect& localRect) {
   Rect r = getTotalMatrix().transformRect(localRect);
   if (const auto& clip = states_.back().clip) r = r.intersect(*clip);
-  if (r.isEmpty()) return;
+  if (r.isEmpty()) return {};
   list_->bounds_ = hasBounds_ ? list_->bounds_.expandToInclude(r) : r;
   hasBounds_ = true;
   for (State& state : states_) {
@@ -23,14 +26,15 @@ void Canvas::include(const Rect& localRect) {
       state.layerContent = state.layerContent ? state.layerContent->expandToInclude(r) : r;
     }
   }
+  return r;
 }
 
-void Canvas::includeStroke(Rect localRect, const Paint& paint) {
+Rect Canvas::includeStroke(Rect localRect, const Paint& paint) {
   if (paint.style == PaintingStyle::stroke) {
     // Miter joins may reach further than half the width; a full width covers common shapes.
     localRect = localRect.inflate(std::max(paint.strokeWidth, 1.0));
   }
-  include(localRect);
+  return include(localRect);
 }
 
 void Canvas::save() {
@@ -128,29 +132,28 @@ std::optional<Rect> Canvas::localClipBounds() const {
 }
 
 void Canvas::drawColor(Color color) {
+  Rect bounds;
   if (const auto& clip = states_.back().clip) {
     list_->bounds_ = hasBounds_ ? list_->bounds_.expandToInclude(*clip) : *clip;
     hasBounds_ = true;
+    bounds = *clip;
   } else {
     // An unclipped fill covers everything; record a huge bound.
-    include(Rect{-1e9, -1e9, 1e9, 1e9});
+    bounds = include(Rect{-1e9, -1e9, 1e9, 1e9});
   }
-  push(ops::DrawColor{color});
+  push(ops::DrawColor{color}, bounds);
 }
 
 void Canvas::drawRect(const Rect& rect, const Paint& paint) {
-  includeStroke(rect, paint);
-  push(ops::DrawRect{rect, paint});
+  push(ops::DrawRect{rect, paint}, includeStroke(rect, paint));
 }
 
 void Canvas::drawRRect(const RRect& rrect, const Paint& paint) {
-  includeStroke(rrect.rect, paint);
-  push(ops::DrawRRect{rrect, paint});
+  push(ops::DrawRRect{rrect, paint}, includeStroke(rrect.rect, paint));
 }
 
 void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) {
-  includeStroke(outer.rect, paint);
-  push(ops::DrawDRRect{outer, inner, paint});
+  push(ops::DrawDRRect{outer, inner, paint}, includeStroke(outer.rect, paint));
 }
 
 void Canvas::drawCircle(Offset center, double radius, const Paint& paint) {
@@ -158,15 +161,13 @@ void Canvas::drawCircle(Offset center, double radius, const Paint& paint) {
 }
 
 void Canvas::drawOval(const Rect& oval, const Paint& paint) {
-  includeStroke(oval, paint);
-  push(ops::DrawOval{oval, paint});
+  push(ops::DrawOval{oval, paint}, includeStroke(oval, paint));
 }
 
 void Canvas::drawLine(Offset p1, Offset p2, const Paint& paint) {
   Rect r{std::min(p1.dx, p2.dx), std::min(p1.dy, p2.dy), std::max(p1.dx, p2.dx),
          std::max(p1.dy, p2.dy)};
-  include(r.inflate(std::max(paint.strokeWidth, 1.0)));
-  push(ops::DrawLine{p1, p2, paint});
+  push(ops::DrawLine{p1, p2, paint}, include(r.inflate(std::max(paint.strokeWidth, 1.0))));
 }
 
 void Canvas::drawPath(const Path& path, const Paint& paint) {
@@ -175,8 +176,8 @@ void Canvas::drawPath(const Path& path, const Paint& paint) {
 
 void Canvas::drawPath(std::shared_ptr<const Path> path, const Paint& paint) {
   assert(path && "Canvas::drawPath needs a path");
-  includeStroke(path->getBounds(), paint);
-  push(ops::DrawPath{std::move(path), paint});
+  Rect bounds = includeStroke(path->getBounds(), paint);
+  push(ops::DrawPath{std::move(path), paint}, bounds);
 }
 
 void Canvas::drawArc(const Rect& oval, double startAngle, double sweepAngle, bool useCenter,
@@ -195,8 +196,7 @@ void Canvas::drawArc(const Rect& oval, double startAngle, double sweepAngle, boo
 
 void Canvas::drawImageRect(ImagePtr image, const Rect& src, const Rect& dst, const Paint& paint) {
   if (!image) return;
-  include(dst);
-  push(ops::DrawImageRect{std::move(image), src, dst, paint});
+  push(ops::DrawImageRect{std::move(image), src, dst, paint}, include(dst));
 }
 
 void Canvas::drawImage(ImagePtr image, Offset offset, const Paint& paint) {
@@ -207,23 +207,26 @@ void Canvas::drawImage(ImagePtr image, Offset offset, const Paint& paint) {
 
 void Canvas::drawParagraph(std::shared_ptr<const ParagraphLayout> paragraph, Offset offset) {
   if (!paragraph) return;
-  include(paragraph->paintBounds().shift(offset));
-  push(ops::DrawParagraph{std::move(paragraph), offset});
+  Rect bounds = include(paragraph->paintBounds().shift(offset));
+  push(ops::DrawParagraph{std::move(paragraph), offset}, bounds);
 }
 
 void Canvas::drawBoxShadow(const RRect& rrect, Color color, double sigma) {
   if (color.alpha() == 0) return;
-  include(rrect.rect.inflate(std::max(0.0, sigma) * 3));
-  push(ops::DrawBoxShadow{rrect, color, std::max(0.0, sigma)});
+  push(ops::DrawBoxShadow{rrect, color, std::max(0.0, sigma)},
+       include(rrect.rect.inflate(std::max(0.0, sigma) * 3)));
 }
 
 void Canvas::drawShadow(const Path& path, Color color, double elevation, bool transparentOccluder) {
   if (color.alpha() == 0 || elevation <= 0) return;
+  // The ambient shadow blurs by half the elevation all round (three sigmas reach 1.5 times the
+  // elevation); the key light's is 0.6 of it, half the elevation lower.
   Rect b = path.getBounds();
-  include(Rect{b.left - elevation * 2, b.top - elevation, b.right + elevation * 2,
-               b.bottom + elevation * 3});
+  Rect bounds = include(Rect{b.left - elevation * 2, b.top - elevation * 2, b.right + elevation * 2,
+                             b.bottom + elevation * 3});
   push(ops::DrawShadow{std::make_shared<const Path>(path), color, elevation, transparentOccluder,
-                       std::nullopt});
+                       std::nullopt},
+       bounds);
 }
 
 void Canvas::drawShadow(const RRect& rrect, Color color, double elevation,
@@ -237,12 +240,13 @@ void Canvas::drawShadow(const RRect& rrect, Color color, double elevation,
 
 void Canvas::drawLayer(std::shared_ptr<PictureLayer> layer, Offset offset) {
   if (!layer) return;
+  Rect bounds;
   if (auto list = layer->displayList()) {
-    if (!list->isEmpty()) include(list->bounds().shift(offset));
+    if (!list->isEmpty()) bounds = include(list->bounds().shift(offset));
   }
   list_->containsLayers_ = true;
   for (State& state : states_) state.layerHasSublayers = true;
-  push(ops::DrawLayer{std::move(layer), offset});
+  push(ops::DrawLayer{std::move(layer), offset}, bounds);
 }
 
 std::shared_ptr<const DisplayList> Canvas::finish() {

@@ -120,10 +120,15 @@ class DisplayList {
   bool isEmpty() const { return ops_.empty(); }
   // True when the list draws other layers (whose content may change without this list).
   bool containsLayers() const { return containsLayers_; }
+  // For each command, the area it may touch in the list's own coordinates, within the clip it
+  // was recorded under; empty for commands that draw nothing themselves (saves, restores,
+  // transforms, clips) and for those clipped away. A layer's area is what it had when recorded.
+  const std::vector<Rect>& opBounds() const { return opBounds_; }
 
  private:
   friend class Canvas;
   std::vector<DisplayListOp> ops_;
+  std::vector<Rect> opBounds_;
   Rect bounds_;
   bool containsLayers_ = false;
 };
@@ -193,10 +198,12 @@ class Canvas {
     std::optional<Rect> layerContent;
     bool layerHasSublayers = false;
   };
-  void push(DisplayListOp op);
-  // Grows the list's bounds by `localRect` (in current coordinates) within the clip.
-  void include(const Rect& localRect);
-  void includeStroke(Rect localRect, const Paint& paint);
+  // Appends a command that touches `bounds` (root coordinates; empty for none).
+  void push(DisplayListOp op, const Rect& bounds = {});
+  // Grows the list's bounds by `localRect` (in current coordinates) within the clip; returns the
+  // part added, in root coordinates (empty when clipped away).
+  Rect include(const Rect& localRect);
+  Rect includeStroke(Rect localRect, const Paint& paint);
 
   std::unique_ptr<DisplayList> list_;
   bool hasBounds_ = false;

@@ -32,6 +32,7 @@ void PictureLayer::setDisplayList(std::shared_ptr<const DisplayList> list) {
   displayList_ = std::move(list);
   contentId_ = gNextContentId++;
   timesDrawn_ = 0;
+  compositorState_ = {};
   dropRasterCache();
 }
 

@@ -51,6 +51,17 @@ class PictureLayer {
   void noteDrawn() { ++timesDrawn_; }
   void dropRasterCache();
 
+  // The compositor's bookkeeping on this layer: how many of its frames showed the current
+  // content, the last of them, where it was placed then (a key of content, transform and clip),
+  // and whether the frame being drawn takes it from its raster.
+  struct CompositorState {
+    int framesShown = 0;
+    std::uint64_t lastFrame = 0;
+    std::uint64_t placement = 0;
+    bool fromRaster = false;
+  };
+  CompositorState& compositorState() { return compositorState_; }
+
   // The byte budget of all layers' rasters together, and what they hold now.
   static void setRasterCacheBudget(std::size_t bytes);
   static std::size_t rasterCacheBudget();
@@ -61,6 +72,7 @@ class PictureLayer {
   std::uint64_t contentId_ = 0;
   std::unique_ptr<RasterCache> cache_;
   int timesDrawn_ = 0;
+  CompositorState compositorState_;
 };
 
 }  // namespace ui

@@ -582,39 +582,53 @@ void drawImageRect(cairo_t* cr, const ops::DrawImageRect& op) {
 
 constexpr double kMaxCachedLayerPixels = 4096.0 * 4096.0;
 
-void replay(const DisplayList& list, cairo_t* cr);
+void replay(const DisplayList& list, cairo_t* cr, bool asPlanned);
 
-void drawLayer(cairo_t* cr, const ops::DrawLayer& op) {
+// The raster's top-left pixel relative to the layer's origin, and its size, at scale `s`.
+struct RasterGeometry {
+  Offset origin;
+  int width = 0;
+  int height = 0;
+};
+RasterGeometry rasterGeometry(const Rect& b, double s) {
+  Offset origin{std::floor(b.left * s), std::floor(b.top * s)};
+  return {origin, int(std::ceil(b.right * s) - origin.dx),
+          int(std::ceil(b.bottom * s) - origin.dy)};
+}
+
+void drawLayer(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned) {
   PictureLayer& layer = *op.layer;
   const auto& list = layer.displayList();
   if (!list || list->isEmpty()) return;
-  layer.noteDrawn();
   Matrix m = currentMatrix(cr);
   m.translate(op.offset.dx, op.offset.dy);
-  Rect b = list->bounds();
-  bool cacheable = isUniformScaleTranslate(m) && !list->containsLayers() && !b.isEmpty() &&
-                   b.width() * b.height() * m.xx * m.xx <= kMaxCachedLayerPixels;
+  const bool cacheable = canRasterLayer(*list, m);
   const PictureLayer::RasterCache* cache = layer.rasterCache();
   if (cache && (!cacheable || cache->scale != m.xx)) {
     layer.dropRasterCache();
     cache = nullptr;
   }
-  // Content drawn once is replayed; content seen again is kept as a raster and blitted.
-  if (cacheable && !cache && layer.timesDrawn() >= 2) {
-    double s = m.xx;
-    Offset origin{std::floor(b.left * s), std::floor(b.top * s)};
-    int w = int(std::ceil(b.right * s) - origin.dx);
-    int h = int(std::ceil(b.bottom * s) - origin.dy);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  bool fromRaster;
+  if (asPlanned) {
+    fromRaster = cacheable && layer.compositorState().fromRaster;
+  } else {
+    // Content drawn once is replayed; content seen again is kept as a raster and blitted.
+    layer.noteDrawn();
+    fromRaster = cacheable && (cache || layer.timesDrawn() >= 2);
+  }
+  if (fromRaster && !cache) {
+    const double s = m.xx;
+    RasterGeometry g = rasterGeometry(list->bounds(), s);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g.width, g.height);
     cairo_t* sub = cairo_create(surface);
-    cairo_translate(sub, -origin.dx, -origin.dy);
+    cairo_translate(sub, -g.origin.dx, -g.origin.dy);
     cairo_scale(sub, s, s);
-    replay(*list, sub);
+    replay(*list, sub, asPlanned);
     cairo_destroy(sub);
-    layer.setRasterCache(surface, s, origin);
+    layer.setRasterCache(surface, s, g.origin);
     cache = layer.rasterCache();
   }
-  if (cache) {
+  if (fromRaster) {
     layer.touchRasterCache();
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -626,7 +640,7 @@ void drawLayer(cairo_t* cr, const ops::DrawLayer& op) {
   }
   cairo_save(cr);
   cairo_translate(cr, op.offset.dx, op.offset.dy);
-  replay(*list, cr);
+  replay(*list, cr, asPlanned);
   cairo_restore(cr);
 }
 
@@ -634,6 +648,7 @@ void drawLayer(cairo_t* cr, const ops::DrawLayer& op) {
 
 struct Replayer {
   cairo_t* cr;
+  bool asPlanned;
   std::vector<double> layerOpacities;  // one per open save; negative for a plain save
 
   void operator()(const ops::Save&) {
@@ -743,12 +758,17 @@ struct Replayer {
   void operator()(const ops::DrawShadow& op) { drawShadow(cr, op); }
   void operator()(const ops::DrawLayer& op) {
     const auto& list = op.layer->displayList();
-    if (list && !list->isEmpty() && visible(list->bounds().shift(op.offset))) drawLayer(cr, op);
+    if (!list || list->isEmpty()) return;
+    // A list that draws layers keeps the bounds they had when it was recorded; they may have
+    // grown since, so only a list of its own commands is culled.
+    if (list->containsLayers() || visible(list->bounds().shift(op.offset))) {
+      drawLayer(cr, op, asPlanned);
+    }
   }
 };
 
-void replay(const DisplayList& list, cairo_t* cr) {
-  Replayer replayer{cr, {}};
+void replay(const DisplayList& list, cairo_t* cr, bool asPlanned) {
+  Replayer replayer{cr, asPlanned, {}};
   for (const DisplayListOp& op : list.ops()) std::visit(replayer, op);
   // Close anything the list left open.
   while (!replayer.layerOpacities.empty()) replayer(ops::Restore{});
@@ -756,10 +776,31 @@ void replay(const DisplayList& list, cairo_t* cr) {
 
 }  // namespace
 
-void replayDisplayList(const DisplayList& list, cairo_t* cr) {
+PixelRect PixelRect::roundOut(const Rect& r) {
+  // Far outside any surface, but well inside int.
+  static constexpr double kLimit = 1 << 28;
+  auto clamp = [](double v) { return std::clamp(v, -kLimit, kLimit); };
+  return {int(std::floor(clamp(r.left))), int(std::floor(clamp(r.top))),
+          int(std::ceil(clamp(r.right))), int(std::ceil(clamp(r.bottom)))};
+}
+
+void replayDisplayList(const DisplayList& list, cairo_t* cr, bool asPlanned) {
   cairo_save(cr);
-  replay(list, cr);
+  replay(list, cr, asPlanned);
   cairo_restore(cr);
+}
+
+bool canRasterLayer(const DisplayList& list, const Matrix& m) {
+  const Rect& b = list.bounds();
+  return isUniformScaleTranslate(m) && !list.containsLayers() && !b.isEmpty() &&
+         b.width() * b.height() * m.xx * m.xx <= kMaxCachedLayerPixels;
+}
+
+PixelRect layerRasterRect(const DisplayList& list, const Matrix& m) {
+  RasterGeometry g = rasterGeometry(list.bounds(), m.xx);
+  int left = int(std::round(m.x0) + g.origin.dx);
+  int top = int(std::round(m.y0) + g.origin.dy);
+  return {left, top, left + g.width, top + g.height};
 }
 
 void rasterize(const DisplayList& list, Surface& surface, double devicePixelRatio,
@@ -767,7 +808,7 @@ void rasterize(const DisplayList& list, Surface& surface, double devicePixelRati
   surface.clear(background);
   cairo_t* cr = cairo_create(surface.cairoSurface());
   cairo_scale(cr, devicePixelRatio, devicePixelRatio);
-  replay(list, cr);
+  replay(list, cr, false);
   cairo_destroy(cr);
 }
 

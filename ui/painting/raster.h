@@ -4,6 +4,8 @@
 #include <string>
 
 #include "ui/foundation/color.h"
+#include "ui/foundation/geometry.h"
+#include "ui/foundation/matrix.h"
 #include "ui/painting/image.h"
 
 typedef struct _cairo cairo_t;
@@ -12,6 +14,33 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace ui {
 
 class DisplayList;
+
+// A rectangle of whole device pixels: columns [left, right), rows [top, bottom).
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+
+  // The smallest one that covers `r` (clamped to a sane range).
+  static PixelRect roundOut(const Rect& r);
+  constexpr int width() const { return right - left; }
+  constexpr int height() const { return bottom - top; }
+  constexpr bool isEmpty() const { return left >= right || top >= bottom; }
+  PixelRect intersect(const PixelRect& o) const {
+    return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+            std::min(bottom, o.bottom)};
+  }
+  // The bounds of both (an empty one counts as nothing).
+  PixelRect unite(const PixelRect& o) const {
+    if (isEmpty()) return o;
+    if (o.isEmpty()) return *this;
+    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
+            std::max(bottom, o.bottom)};
+  }
+  constexpr PixelRect inflate(int d) const { return {left - d, top - d, right + d, bottom + d}; }
+  constexpr bool operator==(const PixelRect&) const = default;
+};
 
 // A Cairo ARGB32 image surface (premultiplied, native-endian) that frames are rasterised into.
 class Surface {
@@ -48,7 +77,14 @@ class Surface {
 void rasterize(const DisplayList& list, Surface& surface, double devicePixelRatio,
                Color background = colors::kTransparent);
 // Replays `list` onto `cr` in its current state (transform, clip); leaves the state as it was.
-void replayDisplayList(const DisplayList& list, cairo_t* cr);
+// Layers come from their rasters once drawn a few times, or, with `asPlanned`, as the compositor
+// planned for the frame it draws (PictureLayer::CompositorState).
+void replayDisplayList(const DisplayList& list, cairo_t* cr, bool asPlanned = false);
+
+// Whether `list`, drawn through `deviceTransform` (to device pixels), can be kept as a raster,
+// and the device pixels that raster covers when it is drawn so.
+bool canRasterLayer(const DisplayList& list, const Matrix& deviceTransform);
+PixelRect layerRasterRect(const DisplayList& list, const Matrix& deviceTransform);
 
 // The raster step's cache of blurred shadow masks: how many, how many bytes, and emptying it.
 std::size_t shadowMaskCacheSize();

@@ -1,0 +1,220 @@
+#include "ui/painting/compositor.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/painting/display_list.h"
+#include "ui/painting/layer.h"
+#include "ui/painting/text_painter.h"
+
+namespace ui {
+namespace {
+
+constexpr Color kRed{0xFFE53935};
+constexpr Color kBlue{0xFF1E88E5};
+
+std::shared_ptr<PictureLayer> squareLayer(Color color, double side = 20) {
+  auto layer = std::make_shared<PictureLayer>();
+  Canvas canvas;
+  canvas.drawRRect(RRect::fromRectAndRadius(Rect::fromLTWH(0, 0, side, side), Radius::circular(4)),
+                   Paint::fill(color));
+  layer->setDisplayList(canvas.finish());
+  return layer;
+}
+
+bool covers(const PixelRect& outer, const PixelRect& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+
+// How the compositor's surface differs from `list` drawn afresh on a clear surface, each layer as
+// the compositor planned it (from its raster or replayed): the largest channel difference, and
+// how many pixels differ by more than one.
+struct Difference {
+  int worst = 0;
+  int pixels = 0;
+};
+Difference differenceFromFullRepaint(const Compositor& compositor, const DisplayList& list,
+                                     double dpr) {
+  const Surface& kept = *compositor.surface();
+  Surface full(kept.width(), kept.height());
+  full.clear(colors::kWhite);
+  cairo_t* cr = cairo_create(full.cairoSurface());
+  cairo_scale(cr, dpr, dpr);
+  replayDisplayList(list, cr, /*asPlanned=*/true);
+  cairo_destroy(cr);
+  Difference d;
+  for (int y = 0; y < kept.height(); ++y) {
+    for (int x = 0; x < kept.width(); ++x) {
+      Color a = kept.pixel(x, y);
+      Color b = full.pixel(x, y);
+      int worst = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                            std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+      d.worst = std::max(d.worst, worst);
+      d.pixels += worst > 1;
+    }
+  }
+  return d;
+}
+
+TEST(CompositorTest, DamageIsTheOldAndNewPlaceOfWhatChangedOrMoved) {
+  auto layer = squareLayer(kBlue);
+  Color boxColor = kRed;
+  Offset layerAt{100, 100};
+  // The frame is recorded anew each time, as a repainted parent is.
+  auto frame = [&] {
+    Canvas canvas;
+    canvas.drawRect(Rect::fromLTWH(10, 10, 40, 40), Paint::fill(boxColor));
+    canvas.drawLayer(layer, layerAt);
+    return canvas.finish();
+  };
+  Compositor compositor;
+  compositor.drawFrame(frame(), 200, 200, 1.0, colors::kWhite);
+  EXPECT_EQ(compositor.damageBounds(), (PixelRect{0, 0, 200, 200})) << "a new surface is drawn";
+
+  compositor.drawFrame(frame(), 200, 200, 1.0, colors::kWhite);
+  EXPECT_TRUE(compositor.damage().empty()) << "the same commands recorded again change nothing";
+
+  const PixelRect box{10, 10, 50, 50};
+  const PixelRect oldSquare{100, 100, 120, 120};
+  const PixelRect newSquare{100, 130, 120, 150};
+  layerAt = {100, 130};
+  auto moved = frame();
+  compositor.drawFrame(moved, 200, 200, 1.0, colors::kWhite);
+  EXPECT_TRUE(covers(compositor.damageBounds(), oldSquare.unite(newSquare)));
+  EXPECT_TRUE(covers(oldSquare.unite(newSquare).inflate(4), compositor.damageBounds()));
+  EXPECT_TRUE(compositor.damageBounds().intersect(box).isEmpty());
+  EXPECT_EQ(differenceFromFullRepaint(compositor, *moved, 1.0).worst, 0);
+
+  boxColor = kBlue;
+  auto recoloured = frame();
+  compositor.drawFrame(recoloured, 200, 200, 1.0, colors::kWhite);
+  EXPECT_TRUE(covers(compositor.damageBounds(), box));
+  EXPECT_TRUE(covers(box.inflate(4), compositor.damageBounds()));
+  EXPECT_EQ(differenceFromFullRepaint(compositor, *recoloured, 1.0).worst, 0);
+
+  // New content of a layer that stays: only its place.
+  Canvas content;
+  content.drawRect(Rect::fromLTWH(0, 0, 20, 20), Paint::fill(kRed));
+  layer->setDisplayList(content.finish());
+  auto repainted = frame();
+  compositor.drawFrame(repainted, 200, 200, 1.0, colors::kWhite);
+  EXPECT_TRUE(covers(compositor.damageBounds(), newSquare));
+  EXPECT_TRUE(covers(newSquare.inflate(4), compositor.damageBounds()));
+  EXPECT_EQ(differenceFromFullRepaint(compositor, *repainted, 1.0).worst, 0);
+
+  // A new size or scale draws everything.
+  compositor.drawFrame(repainted, 200, 220, 1.0, colors::kWhite);
+  EXPECT_EQ(compositor.damageBounds(), (PixelRect{0, 0, 200, 220}));
+  compositor.drawFrame(repainted, 400, 440, 2.0, colors::kWhite);
+  EXPECT_EQ(compositor.damageBounds(), (PixelRect{0, 0, 400, 440}));
+}
+
+TEST(CompositorTest, ALayerThatKeepsItsContentWhileMovingComesFromItsRaster) {
+  auto layer = squareLayer(kBlue, 30);
+  Compositor compositor;
+  for (int i = 0; i < 6; ++i) {
+    Canvas canvas;
+    canvas.drawLayer(layer, {20, 20.0 + i * 7});
+    auto list = canvas.finish();
+    compositor.drawFrame(list, 120, 160, 2.0, colors::kWhite);
+    EXPECT_EQ(layer->hasRasterCache(), i >= 2) << "frame " << i;
+    EXPECT_EQ(differenceFromFullRepaint(compositor, *list, 2.0).worst, 0) << "frame " << i;
+  }
+}
+
+// A frame of several kinds of content, changed step by step; every frame must show what a full
+// repaint shows.
+struct Scene {
+  std::shared_ptr<PictureLayer> card = squareLayer(kBlue, 40);
+  std::shared_ptr<PictureLayer> inner = squareLayer(kRed, 16);
+  std::shared_ptr<PictureLayer> container = std::make_shared<PictureLayer>();
+  std::shared_ptr<const ParagraphLayout> title;
+  double scroll = 0;
+  double opacity = 0.5;
+  bool swapped = false;
+  bool clipped = true;
+  Color header = Color(0xFF43A047);
+
+  Scene() {
+    TextPainter painter(TextSpan{
+        .text = "Retained",
+        .style = TextStyle{.color = colors::kBlack, .fontSize = 14, .fontFamily = "Montserrat"}});
+    painter.layout(0, 200);
+    title = painter.paragraph();
+    repaintContainer();
+  }
+  // A layer that draws another layer, as a route draws its list items.
+  void repaintContainer() {
+    Canvas canvas;
+    canvas.drawRect(Rect::fromLTWH(0, 0, 60, 60), Paint::fill(Color(0xFFFFF59D)));
+    canvas.drawLayer(inner, {22, 22});
+    container->setDisplayList(canvas.finish());
+  }
+  std::shared_ptr<const DisplayList> record() const {
+    Canvas canvas;
+    canvas.drawColor(Color(0xFFFAFAFA));
+    canvas.save();
+    if (clipped) canvas.clipRect(Rect::fromLTWH(0, 40, 200, 160));
+    for (int i = 0; i < 4; ++i) canvas.drawLayer(card, {10.0 + i * 45, 60 - scroll + i * 30});
+    canvas.restore();
+    canvas.drawLayer(container, {120, 120});
+    // Two overlapping squares whose order may swap: same commands, other pixels.
+    Rect a = Rect::fromLTWH(20, 150, 30, 30);
+    Rect b = Rect::fromLTWH(35, 160, 30, 30);
+    canvas.drawRect(swapped ? b : a, Paint::fill(swapped ? kBlue : kRed));
+    canvas.drawRect(swapped ? a : b, Paint::fill(swapped ? kRed : kBlue));
+    canvas.saveLayer(std::nullopt, opacity);
+    canvas.drawRect(Rect::fromLTWH(0, 0, 200, 36), Paint::fill(header));
+    canvas.drawParagraph(title, {8, 8});
+    canvas.restore();
+    return canvas.finish();
+  }
+};
+
+TEST(CompositorTest, EveryFrameShowsWhatAFullRepaintShows) {
+  Scene scene;
+  std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"first frame", [] {}},
+      {"nothing changes", [] {}},
+      {"scroll", [&] { scene.scroll += 9; }},
+      {"scroll again", [&] { scene.scroll += 9; }},
+      {"scroll once more (rasters now)", [&] { scene.scroll += 5; }},
+      {"swap the order of two shapes", [&] { scene.swapped = true; }},
+      {"fade the header group", [&] { scene.opacity = 0.8; }},
+      {"recolour inside the group", [&] { scene.header = Color(0xFF8E24AA); }},
+      {"repaint a layer inside another layer",
+       [&] {
+         Canvas canvas;
+         canvas.drawOval(Rect::fromLTWH(0, 0, 16, 16), Paint::fill(Color(0xFF00897B)));
+         scene.inner->setDisplayList(canvas.finish());
+       }},
+      {"drop the clip", [&] { scene.clipped = false; }},
+      {"repaint the container", [&] { scene.repaintContainer(); }},
+  };
+  Compositor compositor;
+  for (auto& [name, change] : steps) {
+    SCOPED_TRACE(name);
+    change();
+    auto list = scene.record();
+    compositor.drawFrame(list, 400, 420, 2.0, colors::kWhite);
+    // Cairo shades an anti-aliased edge that a damage rectangle cuts a little differently (a few
+    // levels) in the pixel on the cut: allowed for a handful of pixels; stale content would be
+    // far more and far off.
+    Difference d = differenceFromFullRepaint(compositor, *list, 2.0);
+    EXPECT_LE(d.worst, 8);
+    EXPECT_LE(d.pixels, 4);
+    if (name == "nothing changes") {
+      EXPECT_TRUE(compositor.damage().empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,401 @@
+#include "ui/painting/compositor.h"
+
+#include <cairo.h>
+
+#include <bit>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+#include "ui/painting/display_list.h"
+#include "ui/painting/layer.h"
+#include "ui/painting/path.h"
+
+namespace ui {
+
+namespace {
+
+// A layer is drawn from its raster once it has shown the same content in this many frames.
+constexpr int kFramesBeforeRaster = 3;
+// More damage rectangles than this are drawn as their bounds: a clip of many rectangles costs more
+// than the few pixels it spares.
+constexpr std::size_t kMaxDamageRects = 16;
+// Device pixels added around every thing's bounds: anti-aliasing and the rounding of blurred
+// masks to whole pixels may reach a little past the recorded area.
+constexpr int kBoundsSlack = 2;
+
+// Keys ------------------------------------------------------------------------------------------
+
+class Hasher {
+ public:
+  explicit Hasher(std::uint64_t seed = 0) : h_(seed ^ 0x9e3779b97f4a7c15ull) {}
+  Hasher& add(std::uint64_t v) {
+    // splitmix64 of the value, folded in order-dependently.
+    v += 0x9e3779b97f4a7c15ull;
+    v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ull;
+    v = (v ^ (v >> 27)) * 0x94d049bb133111ebull;
+    v ^= v >> 31;
+    h_ = (h_ ^ v) * 0x100000001b3ull + (h_ >> 29);
+    return *this;
+  }
+  Hasher& add(double v) { return add(std::bit_cast<std::uint64_t>(v)); }
+  Hasher& add(int v) { return add(std::uint64_t(std::int64_t(v))); }
+  Hasher& add(bool v) { return add(std::uint64_t(v)); }
+  Hasher& add(const void* p) { return add(std::uint64_t(reinterpret_cast<std::uintptr_t>(p))); }
+  Hasher& add(Color c) { return add(std::uint64_t(c.value)); }
+  Hasher& add(Offset o) { return add(o.dx).add(o.dy); }
+  Hasher& add(const Rect& r) { return add(r.left).add(r.top).add(r.right).add(r.bottom); }
+  Hasher& add(Radius r) { return add(r.x).add(r.y); }
+  Hasher& add(const RRect& r) {
+    return add(r.rect).add(r.topLeft).add(r.topRight).add(r.bottomRight).add(r.bottomLeft);
+  }
+  Hasher& add(const Matrix& m) {
+    return add(m.xx).add(m.yx).add(m.xy).add(m.yy).add(m.x0).add(m.y0);
+  }
+  Hasher& add(const Path& path) {
+    add(int(path.fillType()));
+    for (const Path::Command& c : path.commands()) {
+      add(int(c.verb));
+      for (const Offset& p : c.points) add(p);
+    }
+    return *this;
+  }
+  Hasher& add(const Paint& p) {
+    add(p.color).add(int(p.style)).add(p.strokeWidth).add(int(p.strokeCap));
+    add(int(p.strokeJoin)).add(p.isAntiAlias).add(int(p.filterQuality));
+    if (p.shader) {
+      add(p.shader->from).add(p.shader->to);
+      for (Color c : p.shader->colors) add(c);
+      add(-1);
+      for (double stop : p.shader->stops) add(stop);
+    }
+    return *this;
+  }
+  std::uint64_t value() const { return h_; }
+
+ private:
+  std::uint64_t h_;
+};
+
+// What a command draws, apart from where: the same key means the same pixels under the same
+// transform and clip. Paragraphs and images count by identity (the compositor keeps the lists
+// holding them alive while their keys are compared).
+struct OpKey {
+  Hasher operator()(const ops::ClipRect& op) const {
+    return Hasher(1).add(op.rect).add(op.antiAlias);
+  }
+  Hasher operator()(const ops::ClipRRect& op) const {
+    return Hasher(2).add(op.rrect).add(op.antiAlias);
+  }
+  Hasher operator()(const ops::ClipPath& op) const {
+    return Hasher(3).add(*op.path).add(op.antiAlias);
+  }
+  Hasher operator()(const ops::DrawColor& op) const { return Hasher(4).add(op.color); }
+  Hasher operator()(const ops::DrawRect& op) const { return Hasher(5).add(op.rect).add(op.paint); }
+  Hasher operator()(const ops::DrawRRect& op) const {
+    return Hasher(6).add(op.rrect).add(op.paint);
+  }
+  Hasher operator()(const ops::DrawDRRect& op) const {
+    return Hasher(7).add(op.outer).add(op.inner).add(op.paint);
+  }
+  Hasher operator()(const ops::DrawOval& op) const { return Hasher(8).add(op.oval).add(op.paint); }
+  Hasher operator()(const ops::DrawLine& op) const {
+    return Hasher(9).add(op.p1).add(op.p2).add(op.paint);
+  }
+  Hasher operator()(const ops::DrawPath& op) const {
+    return Hasher(10).add(*op.path).add(op.paint);
+  }
+  Hasher operator()(const ops::DrawImageRect& op) const {
+    return Hasher(11).add(op.image.get()).add(op.src).add(op.dst).add(op.paint);
+  }
+  Hasher operator()(const ops::DrawParagraph& op) const {
+    return Hasher(12).add(op.paragraph.get()).add(op.offset);
+  }
+  Hasher operator()(const ops::DrawBoxShadow& op) const {
+    return Hasher(13).add(op.rrect).add(op.color).add(op.sigma);
+  }
+  Hasher operator()(const ops::DrawShadow& op) const {
+    Hasher h(14);
+    h.add(*op.path).add(op.color).add(op.elevation).add(op.transparentOccluder);
+    if (op.rrect) h.add(*op.rrect);
+    return h;
+  }
+  // Structure and layers are handled by the walk itself.
+  Hasher operator()(const ops::Save&) const { return Hasher(); }
+  Hasher operator()(const ops::SaveLayer&) const { return Hasher(); }
+  Hasher operator()(const ops::Restore&) const { return Hasher(); }
+  Hasher operator()(const ops::Transform&) const { return Hasher(); }
+  Hasher operator()(const ops::DrawLayer&) const { return Hasher(); }
+};
+
+// The scene walk --------------------------------------------------------------------------------
+
+// Turns a frame's display lists into the ordered things it draws. Layers that hold commands only
+// are one thing each (from their raster or replayed, as planned here for the frame); layers that
+// draw other layers are walked into. A group (saveLayer) is one thing made of all it holds, since
+// its content is composited as a whole.
+class SceneWalker {
+ public:
+  SceneWalker(std::uint64_t frame, PixelRect surface,
+              std::vector<std::shared_ptr<const DisplayList>>& walked)
+      : frame_(frame), walked_(walked) {
+    states_.push_back({Matrix{}, surface, 0, false});
+  }
+
+  void walk(const std::shared_ptr<const DisplayList>& list, const Matrix& base) {
+    walked_.push_back(list);
+    const std::size_t depth = states_.size();
+    states_.push_back(states_.back());
+    states_.back().matrix = base;
+    states_.back().group = false;
+    const auto& ops = list->ops();
+    const auto& bounds = list->opBounds();
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+      const DisplayListOp& op = ops[i];
+      if (std::holds_alternative<ops::Save>(op)) {
+        states_.push_back(states_.back());
+        states_.back().group = false;
+      } else if (const auto* layer = std::get_if<ops::SaveLayer>(&op)) {
+        openGroup(*layer);
+      } else if (std::holds_alternative<ops::Restore>(op)) {
+        if (states_.size() > depth + 1) restore();
+      } else if (const auto* t = std::get_if<ops::Transform>(&op)) {
+        states_.back().matrix = states_.back().matrix * t->matrix;
+      } else if (const auto* layer = std::get_if<ops::DrawLayer>(&op)) {
+        drawLayer(*layer);
+      } else if (isClip(op)) {
+        State& s = states_.back();
+        s.clip = s.clip.intersect(deviceBounds(s.matrix, clipBounds(op)));
+        s.clipKey = std::visit(OpKey{}, op).add(s.clipKey).add(s.matrix).value();
+      } else {
+        const State& s = states_.back();
+        PixelRect area = deviceBounds(base, bounds[i]).inflate(kBoundsSlack).intersect(s.clip);
+        if (area.isEmpty()) continue;
+        emit({std::visit(OpKey{}, op).add(s.matrix).add(s.clipKey).value(), area});
+      }
+    }
+    // Whatever the list left open closes with it.
+    while (states_.size() > depth + 1) restore();
+    states_.pop_back();
+  }
+
+  std::vector<Compositor::SceneItem> takeItems() { return std::move(items_); }
+
+ private:
+  struct State {
+    Matrix matrix;          // the current coordinates to device pixels
+    PixelRect clip;         // device bounds of the clip
+    std::uint64_t clipKey;  // the clips in effect, with their transforms
+    bool group;             // opened by a saveLayer
+  };
+  struct Group {
+    Hasher key;
+    PixelRect bounds;
+  };
+
+  static bool isClip(const DisplayListOp& op) {
+    return std::holds_alternative<ops::ClipRect>(op) ||
+           std::holds_alternative<ops::ClipRRect>(op) || std::holds_alternative<ops::ClipPath>(op);
+  }
+  static Rect clipBounds(const DisplayListOp& op) {
+    if (const auto* c = std::get_if<ops::ClipRect>(&op)) return c->rect;
+    if (const auto* c = std::get_if<ops::ClipRRect>(&op)) return c->rrect.rect;
+    return std::get<ops::ClipPath>(op).path->getBounds();
+  }
+  static PixelRect deviceBounds(const Matrix& m, const Rect& r) {
+    if (r.isEmpty()) return {};
+    return PixelRect::roundOut(m.transformRect(r));
+  }
+
+  void openGroup(const ops::SaveLayer& op) {
+    State s = states_.back();
+    Hasher key(20);
+    key.add(op.opacity).add(s.clipKey).add(s.matrix);
+    if (op.bounds) {
+      key.add(*op.bounds);
+      s.clip = s.clip.intersect(deviceBounds(s.matrix, *op.bounds));
+    }
+    s.group = true;
+    states_.push_back(s);
+    groups_.push_back({key, {}});
+  }
+
+  void restore() {
+    bool group = states_.back().group;
+    states_.pop_back();
+    if (!group) return;
+    Group closed = std::move(groups_.back());
+    groups_.pop_back();
+    if (!closed.bounds.isEmpty()) emit({closed.key.value(), closed.bounds});
+  }
+
+  void emit(const Compositor::SceneItem& item) {
+    if (groups_.empty()) {
+      items_.push_back(item);
+      return;
+    }
+    Group& g = groups_.back();
+    g.key.add(item.key);
+    g.bounds = g.bounds.unite(item.bounds);
+  }
+
+  void drawLayer(const ops::DrawLayer& op) {
+    const std::shared_ptr<const DisplayList>& list = op.layer->displayList();
+    if (!list || list->isEmpty()) return;
+    const State& s = states_.back();
+    Matrix m = s.matrix * Matrix::translation(op.offset.dx, op.offset.dy);
+    if (list->containsLayers()) {
+      walk(list, m);
+      return;
+    }
+    PictureLayer& layer = *op.layer;
+    PictureLayer::CompositorState& state = layer.compositorState();
+    const std::uint64_t placement = Hasher(30).add(layer.contentId()).add(m).add(s.clipKey).value();
+    if (state.lastFrame != frame_) {
+      ++state.framesShown;
+      // A layer left where it was keeps the way it was drawn, so that an unchanged layer never
+      // counts as damage; one that changed or moved is drawn from its raster once it has shown
+      // the same content long enough.
+      if (placement != state.placement) {
+        state.fromRaster = layer.hasRasterCache() || state.framesShown >= kFramesBeforeRaster;
+      }
+      state.lastFrame = frame_;
+      state.placement = placement;
+    }
+    const bool fromRaster = state.fromRaster && canRasterLayer(*list, m);
+    Hasher key(31);
+    key.add(layer.contentId()).add(fromRaster).add(s.clipKey);
+    PixelRect area;
+    if (fromRaster) {
+      // A raster is drawn on whole pixels: only that position and the scale matter.
+      area = layerRasterRect(*list, m);
+      key.add(area.left).add(area.top).add(m.xx);
+    } else {
+      area = deviceBounds(m, list->bounds()).inflate(kBoundsSlack);
+      key.add(m);
+    }
+    area = area.intersect(s.clip);
+    if (!area.isEmpty()) emit({key.value(), area});
+  }
+
+  std::uint64_t frame_;
+  std::vector<std::shared_ptr<const DisplayList>>& walked_;
+  std::vector<State> states_;
+  std::vector<Group> groups_;
+  std::vector<Compositor::SceneItem> items_;
+};
+
+// The region where two scenes differ: the places of the things not matched, in order, by an
+// equal thing of the other scene. Matched things keep their relative order, so outside the
+// region both scenes draw the same things in the same order, hence the same pixels.
+cairo_region_t* sceneDifference(const std::vector<Compositor::SceneItem>& before,
+                                const std::vector<Compositor::SceneItem>& after) {
+  cairo_region_t* region = cairo_region_create();
+  auto add = [region](const PixelRect& r) {
+    cairo_rectangle_int_t box{r.left, r.top, r.width(), r.height()};
+    cairo_region_union_rectangle(region, &box);
+  };
+  // Old positions by key, and how far each key's list has been used up.
+  std::unordered_map<std::uint64_t, std::pair<std::vector<std::size_t>, std::size_t>> positions;
+  positions.reserve(before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) positions[before[i].key].first.push_back(i);
+  std::vector<bool> matched(before.size(), false);
+  std::size_t next = 0;  // old things before this one can no longer be matched
+  for (const Compositor::SceneItem& item : after) {
+    auto it = positions.find(item.key);
+    bool found = false;
+    if (it != positions.end()) {
+      auto& [list, cursor] = it->second;
+      while (cursor < list.size() && list[cursor] < next) ++cursor;
+      if (cursor < list.size()) {
+        matched[list[cursor]] = true;
+        next = list[cursor] + 1;
+        ++cursor;
+        found = true;
+      }
+    }
+    if (!found) add(item.bounds);
+  }
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (!matched[i]) add(before[i].bounds);
+  }
+  return region;
+}
+
+}  // namespace
+
+Compositor::Compositor() = default;
+Compositor::~Compositor() = default;
+
+void Compositor::drawFrame(std::shared_ptr<const DisplayList> frame, int width, int height,
+                           double devicePixelRatio, Color background) {
+  ++frameNumber_;
+  if (!surface_ || surface_->width() != width || surface_->height() != height) {
+    surface_ = std::make_unique<Surface>(width, height);
+    valid_ = false;
+  }
+  if (devicePixelRatio != devicePixelRatio_ || background != background_) valid_ = false;
+  devicePixelRatio_ = devicePixelRatio;
+  background_ = background;
+
+  // 1. The new scene.
+  const PixelRect whole{0, 0, width, height};
+  std::vector<std::shared_ptr<const DisplayList>> walked;
+  std::vector<SceneItem> scene;
+  if (frame) {
+    SceneWalker walker(frameNumber_, whole, walked);
+    walker.walk(frame, Matrix::scaling(devicePixelRatio, devicePixelRatio));
+    scene = walker.takeItems();
+  }
+
+  // 2. The damage: everything on a new or resized surface, else what differs from the last scene.
+  cairo_region_t* region;
+  if (valid_) {
+    region = sceneDifference(scene_, scene);
+  } else {
+    cairo_rectangle_int_t all{0, 0, width, height};
+    region = cairo_region_create_rectangle(&all);
+  }
+  cairo_rectangle_int_t clip{0, 0, width, height};
+  cairo_region_intersect_rectangle(region, &clip);
+  damage_.clear();
+  damageBounds_ = {};
+  if (cairo_region_num_rectangles(region) > int(kMaxDamageRects)) {
+    cairo_rectangle_int_t extents;
+    cairo_region_get_extents(region, &extents);
+    cairo_region_destroy(region);
+    region = cairo_region_create_rectangle(&extents);
+  }
+  for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    PixelRect rect{r.x, r.y, r.x + r.width, r.y + r.height};
+    damage_.push_back(rect);
+    damageBounds_ = damageBounds_.unite(rect);
+  }
+  cairo_region_destroy(region);
+
+  // 3. Only the damaged region: cleared, then the frame replayed within it.
+  if (!damage_.empty()) {
+    cairo_t* cr = cairo_create(surface_->cairoSurface());
+    for (const PixelRect& r : damage_) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, background.red() / 255.0, background.green() / 255.0,
+                          background.blue() / 255.0, background.opacity());
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (frame) {
+      cairo_scale(cr, devicePixelRatio, devicePixelRatio);
+      replayDisplayList(*frame, cr, /*asPlanned=*/true);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_->cairoSurface());
+  }
+
+  scene_ = std::move(scene);
+  walked_ = std::move(walked);
+  valid_ = true;
+}
+
+}  // namespace ui

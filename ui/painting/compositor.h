@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ui/foundation/color.h"
+#include "ui/painting/raster.h"
+
+namespace ui {
+
+class DisplayList;
+
+// Draws frames into a surface it keeps, redrawing only what changed.
+//
+// Each frame is walked into a scene: the things it draws, in order, each with the device pixels
+// it may touch and a key that stands for everything deciding its pixels (content, transform,
+// clips, group, and for a layer whether it comes from its raster). Compared in order with the
+// last frame's scene, the things only one of the two has make the damage: their old and new
+// places. Only the damaged region is cleared and drawn again; the rest of the surface keeps the
+// last frame's pixels. A layer that has shown the same content for a few frames is drawn from a
+// cached raster, so a scroll composites rasters instead of replaying their commands.
+class Compositor {
+ public:
+  Compositor();
+  ~Compositor();
+  Compositor(const Compositor&) = delete;
+  Compositor& operator=(const Compositor&) = delete;
+
+  // Draws `frame` (logical pixels, scaled by `devicePixelRatio`) over `background` into the
+  // surface, made anew when the size changes. A null frame draws the background alone.
+  void drawFrame(std::shared_ptr<const DisplayList> frame, int width, int height,
+                 double devicePixelRatio, Color background);
+  // The next frame is drawn in full.
+  void invalidate() { valid_ = false; }
+
+  // The surface of the last frame (null before the first).
+  const Surface* surface() const { return surface_.get(); }
+  // What the last frame drew again: disjoint rectangles in device pixels, and their bounds (an
+  // empty rectangle when nothing changed).
+  const std::vector<PixelRect>& damage() const { return damage_; }
+  PixelRect damageBounds() const { return damageBounds_; }
+  // How many things the last frame's scene had.
+  std::size_t sceneSize() const { return scene_.size(); }
+
+  // One thing a frame draws: its key and the device pixels it may touch.
+  struct SceneItem {
+    std::uint64_t key = 0;
+    PixelRect bounds;
+  };
+
+ private:
+  std::unique_ptr<Surface> surface_;
+  double devicePixelRatio_ = 0;
+  Color background_;
+  bool valid_ = false;
+  std::uint64_t frameNumber_ = 0;
+  std::vector<SceneItem> scene_;
+  // The lists the last scene was walked from: they keep what the keys name by address
+  // (paragraphs, images) alive, so that no new object can reuse an address while the next scene
+  // is compared with this one.
+  std::vector<std::shared_ptr<const DisplayList>> walked_;
+  std::vector<PixelRect> damage_;
+  PixelRect damageBounds_;
+};
+
+}  // namespace ui

@@ -251,25 +251,35 @@ class SceneWalker {
     PictureLayer& layer = *op.layer;
     PictureLayer::CompositorState& state = layer.compositorState();
     const std::uint64_t placement = Hasher(30).add(layer.contentId()).add(m).add(s.clipKey).value();
+    const Offset phase = pixelPhase(m);
     if (state.lastFrame != frame_) {
       ++state.framesShown;
-      // A layer left where it was keeps the way it was drawn, so that an unchanged layer never
-      // counts as damage; one that changed or moved is drawn from its raster once it has shown
-      // the same content long enough.
       if (placement != state.placement) {
-        state.fromRaster = layer.hasRasterCache() || state.framesShown >= kFramesBeforeRaster;
+        // Changed or moved: from its raster once it has shown the same content long enough. A
+        // raster holds the content at one fraction of a device pixel; at another it is made
+        // again, once the layer has kept that fraction for two frames (a scroll by whole
+        // pixels), else the layer is replayed (a fling's fractional steps).
+        const PictureLayer::RasterCache* cache = layer.rasterCache();
+        const bool rasterAtScale = cache && cache->scale == m.xx;
+        if (!rasterAtScale) {
+          state.fromRaster = state.framesShown >= kFramesBeforeRaster;
+        } else {
+          state.fromRaster = cache->phase == phase || state.phase == phase;
+        }
       }
+      // At rest an unchanged layer keeps the way it was drawn, so it never counts as damage.
       state.lastFrame = frame_;
       state.placement = placement;
+      state.phase = phase;
     }
     const bool fromRaster = state.fromRaster && canRasterLayer(*list, m);
     Hasher key(31);
     key.add(layer.contentId()).add(fromRaster).add(s.clipKey);
     PixelRect area;
     if (fromRaster) {
-      // A raster is drawn on whole pixels: only that position and the scale matter.
-      area = layerRasterRect(*list, m);
-      key.add(area.left).add(area.top).add(m.xx);
+      // A raster is drawn on whole pixels: its place, scale and phase decide its pixels.
+      area = layerRasterRect(*list, m, phase);
+      key.add(area.left).add(area.top).add(m.xx).add(phase);
     } else {
       area = deviceBounds(m, list->bounds()).inflate(kBoundsSlack);
       key.add(m);

@@ -19,7 +19,9 @@ class DisplayList;
 // last frame's scene, the things only one of the two has make the damage: their old and new
 // places. Only the damaged region is cleared and drawn again; the rest of the surface keeps the
 // last frame's pixels. A layer that has shown the same content for a few frames is drawn from a
-// cached raster, so a scroll composites rasters instead of replaying their commands.
+// cached raster, so a scroll composites rasters instead of replaying their commands. A raster
+// holds its content at the fraction of a device pixel the layer sat at, so it shows exactly what
+// a replay there would.
 class Compositor {
  public:
   Compositor();

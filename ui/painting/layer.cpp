@@ -36,9 +36,10 @@ void PictureLayer::setDisplayList(std::shared_ptr<const DisplayList> list) {
   dropRasterCache();
 }
 
-void PictureLayer::setRasterCache(cairo_surface_t* surface, double scale, Offset origin) {
+void PictureLayer::setRasterCache(cairo_surface_t* surface, double scale, Offset origin,
+                                  Offset phase) {
   dropRasterCache();
-  cache_ = std::make_unique<RasterCache>(RasterCache{surface, scale, origin});
+  cache_ = std::make_unique<RasterCache>(RasterCache{surface, scale, origin, phase});
   std::size_t bytes = std::size_t(cairo_image_surface_get_stride(surface)) *
                       std::size_t(cairo_image_surface_get_height(surface));
   // May drop other layers' rasters (never this one: it is the newest).

@@ -37,28 +37,32 @@ class PictureLayer {
   bool hasRasterCache() const { return cache_ != nullptr; }
 
   // The raster cache, managed by the raster step: the content drawn at `scale` device pixels per
-  // logical pixel, with the cache's top-left pixel at `origin` in device pixels relative to the
-  // layer's origin.
+  // logical pixel, moved right and down by `phase` (the fraction of a device pixel the layer's
+  // origin sat at, each part in [0, 1)), with the cache's top-left pixel at `origin` in device
+  // pixels relative to the whole pixel at or before the layer's origin.
   struct RasterCache {
     cairo_surface_t* surface = nullptr;
     double scale = 0;
     Offset origin;
+    Offset phase;
   };
   const RasterCache* rasterCache() const { return cache_.get(); }
-  void setRasterCache(cairo_surface_t* surface, double scale, Offset origin);
+  void setRasterCache(cairo_surface_t* surface, double scale, Offset origin, Offset phase = {});
   // Marks the raster as just drawn, so the budget drops others first.
   void touchRasterCache();
   void noteDrawn() { ++timesDrawn_; }
   void dropRasterCache();
 
   // The compositor's bookkeeping on this layer: how many of its frames showed the current
-  // content, the last of them, where it was placed then (a key of content, transform and clip),
-  // and whether the frame being drawn takes it from its raster.
+  // content, the last of them, where it was placed then (a key of content, transform and clip)
+  // and at what fraction of a device pixel, and whether the frame being drawn takes it from its
+  // raster (else it is replayed).
   struct CompositorState {
     int framesShown = 0;
     std::uint64_t lastFrame = 0;
     std::uint64_t placement = 0;
     bool fromRaster = false;
+    Offset phase;
   };
   CompositorState& compositorState() { return compositorState_; }
 

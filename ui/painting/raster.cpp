@@ -584,16 +584,23 @@ constexpr double kMaxCachedLayerPixels = 4096.0 * 4096.0;
 
 void replay(const DisplayList& list, cairo_t* cr, bool asPlanned);
 
-// The raster's top-left pixel relative to the layer's origin, and its size, at scale `s`.
+// The raster's top-left pixel relative to the whole pixel at or before the layer's origin, and
+// its size, for content bounds `b` at scale `s` moved by `phase`.
 struct RasterGeometry {
   Offset origin;
   int width = 0;
   int height = 0;
 };
-RasterGeometry rasterGeometry(const Rect& b, double s) {
-  Offset origin{std::floor(b.left * s), std::floor(b.top * s)};
-  return {origin, int(std::ceil(b.right * s) - origin.dx),
-          int(std::ceil(b.bottom * s) - origin.dy)};
+RasterGeometry rasterGeometry(const Rect& b, double s, Offset phase) {
+  Offset origin{std::floor(b.left * s + phase.dx), std::floor(b.top * s + phase.dy)};
+  return {origin, int(std::ceil(b.right * s + phase.dx) - origin.dx),
+          int(std::ceil(b.bottom * s + phase.dy) - origin.dy)};
+}
+
+// Where a raster made at `phase` goes for a layer whose origin `m` puts at a device point: the
+// whole pixel that brings its content nearest.
+Offset rasterPlace(const Matrix& m, Offset phase, Offset origin) {
+  return {std::round(m.x0 - phase.dx) + origin.dx, std::round(m.y0 - phase.dy) + origin.dy};
 }
 
 void drawLayer(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned) {
@@ -604,36 +611,44 @@ void drawLayer(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned) {
   m.translate(op.offset.dx, op.offset.dy);
   const bool cacheable = canRasterLayer(*list, m);
   const PictureLayer::RasterCache* cache = layer.rasterCache();
-  if (cache && (!cacheable || cache->scale != m.xx)) {
-    layer.dropRasterCache();
-    cache = nullptr;
-  }
   bool fromRaster;
+  Offset phase;
   if (asPlanned) {
+    // As the compositor planned; a raster shows the content at the layer's exact place.
     fromRaster = cacheable && layer.compositorState().fromRaster;
+    phase = pixelPhase(m);
+    if (cache && (!cacheable || (fromRaster && (cache->scale != m.xx || cache->phase != phase)))) {
+      layer.dropRasterCache();
+      cache = nullptr;
+    }
   } else {
-    // Content drawn once is replayed; content seen again is kept as a raster and blitted.
+    // On its own the raster step keeps rasters on whole pixels: content drawn once is replayed;
+    // content seen again is kept as a raster and blitted.
+    if (cache && (!cacheable || cache->scale != m.xx)) {
+      layer.dropRasterCache();
+      cache = nullptr;
+    }
     layer.noteDrawn();
     fromRaster = cacheable && (cache || layer.timesDrawn() >= 2);
   }
   if (fromRaster && !cache) {
     const double s = m.xx;
-    RasterGeometry g = rasterGeometry(list->bounds(), s);
+    RasterGeometry g = rasterGeometry(list->bounds(), s, phase);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g.width, g.height);
     cairo_t* sub = cairo_create(surface);
-    cairo_translate(sub, -g.origin.dx, -g.origin.dy);
+    cairo_translate(sub, phase.dx - g.origin.dx, phase.dy - g.origin.dy);
     cairo_scale(sub, s, s);
     replay(*list, sub, asPlanned);
     cairo_destroy(sub);
-    layer.setRasterCache(surface, s, g.origin);
+    layer.setRasterCache(surface, s, g.origin, phase);
     cache = layer.rasterCache();
   }
   if (fromRaster) {
     layer.touchRasterCache();
+    Offset at = rasterPlace(m, cache->phase, cache->origin);
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, cache->surface, std::round(m.x0) + cache->origin.dx,
-                             std::round(m.y0) + cache->origin.dy);
+    cairo_set_source_surface(cr, cache->surface, at.dx, at.dy);
     cairo_paint(cr);
     cairo_restore(cr);
     return;
@@ -796,11 +811,12 @@ bool canRasterLayer(const DisplayList& list, const Matrix& m) {
          b.width() * b.height() * m.xx * m.xx <= kMaxCachedLayerPixels;
 }
 
-PixelRect layerRasterRect(const DisplayList& list, const Matrix& m) {
-  RasterGeometry g = rasterGeometry(list.bounds(), m.xx);
-  int left = int(std::round(m.x0) + g.origin.dx);
-  int top = int(std::round(m.y0) + g.origin.dy);
-  return {left, top, left + g.width, top + g.height};
+Offset pixelPhase(const Matrix& m) { return {m.x0 - std::floor(m.x0), m.y0 - std::floor(m.y0)}; }
+
+PixelRect layerRasterRect(const DisplayList& list, const Matrix& m, Offset phase) {
+  RasterGeometry g = rasterGeometry(list.bounds(), m.xx, phase);
+  Offset at = rasterPlace(m, phase, g.origin);
+  return {int(at.dx), int(at.dy), int(at.dx) + g.width, int(at.dy) + g.height};
 }
 
 void rasterize(const DisplayList& list, Surface& surface, double devicePixelRatio,

@@ -81,10 +81,14 @@ void rasterize(const DisplayList& list, Surface& surface, double devicePixelRati
 // planned for the frame it draws (PictureLayer::CompositorState).
 void replayDisplayList(const DisplayList& list, cairo_t* cr, bool asPlanned = false);
 
-// Whether `list`, drawn through `deviceTransform` (to device pixels), can be kept as a raster,
-// and the device pixels that raster covers when it is drawn so.
+// Whether `list`, drawn through `deviceTransform` (to device pixels), can be kept as a raster.
 bool canRasterLayer(const DisplayList& list, const Matrix& deviceTransform);
-PixelRect layerRasterRect(const DisplayList& list, const Matrix& deviceTransform);
+// The fraction of a device pixel, across and down, at which `deviceTransform` puts the origin.
+Offset pixelPhase(const Matrix& deviceTransform);
+// The device pixels a raster of `list` made at `phase` covers when drawn through
+// `deviceTransform`: on whole pixels, its content as near as it gets to where the transform puts
+// it (exactly there when the transform's own phase is `phase`).
+PixelRect layerRasterRect(const DisplayList& list, const Matrix& deviceTransform, Offset phase);
 
 // The raster step's cache of blurred shadow masks: how many, how many bytes, and emptying it.
 std::size_t shadowMaskCacheSize();

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "ui/rendering/sliver.h"
+#include "ui/widgets/basic.h"
 #include "ui/widgets/gesture_detector.h"
 
 namespace ui {
@@ -263,9 +264,26 @@ void SliverPersistentHeader::updateRenderObject(BuildContext&, RenderObject& ren
 // ---------------------------------------------------------------------------------------------
 // Lazy slivers
 
+namespace {
+
+WidgetPtr withRepaintBoundary(WidgetPtr child) {
+  if (!child) return child;
+  return make<RepaintBoundary>({.child = std::move(child)});
+}
+
+}  // namespace
+
 WidgetPtr SliverChildBuilderDelegate::build(BuildContext& context, int index) const {
   if (index < 0 || (childCount_ && index >= *childCount_)) return nullptr;
-  return builder_(context, index);
+  WidgetPtr child = builder_(context, index);
+  return addRepaintBoundaries_ ? withRepaintBoundary(std::move(child)) : child;
+}
+
+SliverChildListDelegate::SliverChildListDelegate(WidgetList children, bool addRepaintBoundaries)
+    : children_(std::move(children)) {
+  if (addRepaintBoundaries) {
+    for (WidgetPtr& child : children_) child = withRepaintBoundary(std::move(child));
+  }
 }
 
 WidgetPtr SliverChildListDelegate::build(BuildContext&, int index) const {
@@ -432,11 +450,12 @@ WidgetPtr ListView::build(BuildContext&) const {
         [item, separator](BuildContext& context, int index) {
           return index % 2 == 0 ? item(context, index / 2) : separator(context, index / 2);
         },
-        count);
+        count, args_.addRepaintBoundaries);
   } else if (args_.itemBuilder) {
-    delegate = SliverChildBuilderDelegate::make(args_.itemBuilder, args_.itemCount);
+    delegate = SliverChildBuilderDelegate::make(args_.itemBuilder, args_.itemCount,
+                                                args_.addRepaintBoundaries);
   } else {
-    delegate = SliverChildListDelegate::make(args_.children);
+    delegate = SliverChildListDelegate::make(args_.children, args_.addRepaintBoundaries);
   }
   return make<CustomScrollView>({
       .scrollDirection = args_.scrollDirection,
@@ -450,8 +469,9 @@ WidgetPtr ListView::build(BuildContext&) const {
 
 WidgetPtr GridView::build(BuildContext&) const {
   SliverChildDelegatePtr delegate =
-      args_.itemBuilder ? SliverChildBuilderDelegate::make(args_.itemBuilder, args_.itemCount)
-                        : SliverChildListDelegate::make(args_.children);
+      args_.itemBuilder ? SliverChildBuilderDelegate::make(args_.itemBuilder, args_.itemCount,
+                                                           args_.addRepaintBoundaries)
+                        : SliverChildListDelegate::make(args_.children, args_.addRepaintBoundaries);
   return make<CustomScrollView>({
       .scrollDirection = args_.scrollDirection,
       .controller = args_.controller,

@@ -169,13 +169,20 @@ class SliverChildDelegate {
 using SliverChildDelegatePtr = std::shared_ptr<const SliverChildDelegate>;
 
 // Children from a builder, for `childCount` indices (unbounded when unset: up to the first null).
+// With `addRepaintBoundaries` (the default) each child sits behind a repaint boundary, so a scroll
+// moves the children's layers without painting them again.
 class SliverChildBuilderDelegate final : public SliverChildDelegate {
  public:
   using Builder = std::function<WidgetPtr(BuildContext&, int index)>;
-  SliverChildBuilderDelegate(Builder builder, std::optional<int> childCount)
-      : builder_(std::move(builder)), childCount_(childCount) {}
-  static SliverChildDelegatePtr make(Builder builder, std::optional<int> childCount) {
-    return std::make_shared<SliverChildBuilderDelegate>(std::move(builder), childCount);
+  SliverChildBuilderDelegate(Builder builder, std::optional<int> childCount,
+                             bool addRepaintBoundaries = true)
+      : builder_(std::move(builder)),
+        childCount_(childCount),
+        addRepaintBoundaries_(addRepaintBoundaries) {}
+  static SliverChildDelegatePtr make(Builder builder, std::optional<int> childCount,
+                                     bool addRepaintBoundaries = true) {
+    return std::make_shared<SliverChildBuilderDelegate>(std::move(builder), childCount,
+                                                        addRepaintBoundaries);
   }
   WidgetPtr build(BuildContext& context, int index) const override;
   std::optional<int> childCount() const override { return childCount_; }
@@ -183,19 +190,21 @@ class SliverChildBuilderDelegate final : public SliverChildDelegate {
  private:
   Builder builder_;
   std::optional<int> childCount_;
+  bool addRepaintBoundaries_;
 };
 
-// Children from a list.
+// Children from a list, each behind a repaint boundary unless `addRepaintBoundaries` is false.
 class SliverChildListDelegate final : public SliverChildDelegate {
  public:
-  explicit SliverChildListDelegate(WidgetList children) : children_(std::move(children)) {}
-  static SliverChildDelegatePtr make(WidgetList children) {
-    return std::make_shared<SliverChildListDelegate>(std::move(children));
+  explicit SliverChildListDelegate(WidgetList children, bool addRepaintBoundaries = true);
+  static SliverChildDelegatePtr make(WidgetList children, bool addRepaintBoundaries = true) {
+    return std::make_shared<SliverChildListDelegate>(std::move(children), addRepaintBoundaries);
   }
   WidgetPtr build(BuildContext&, int index) const override;
   std::optional<int> childCount() const override { return int(children_.size()); }
 
  private:
+  // The children as shown (wrapped once, so every build hands out the same widgets).
   WidgetList children_;
 };
 
@@ -277,6 +286,8 @@ class ListView : public StatelessWidget {
     std::optional<int> itemCount = {};
     // With itemBuilder: a widget between items (ListView.separated).
     std::function<WidgetPtr(BuildContext&, int)> separatorBuilder = {};
+    // Each item (and separator) behind a repaint boundary of its own.
+    bool addRepaintBoundaries = true;
   };
   explicit ListView(Args args) : StatelessWidget(args.key), args_(std::move(args)) {}
   WidgetPtr build(BuildContext& context) const override;
@@ -299,6 +310,8 @@ class GridView : public StatelessWidget {
     WidgetList children = {};
     std::function<WidgetPtr(BuildContext&, int)> itemBuilder = {};
     std::optional<int> itemCount = {};
+    // Each tile behind a repaint boundary of its own.
+    bool addRepaintBoundaries = true;
   };
   explicit GridView(Args args) : StatelessWidget(args.key), args_(std::move(args)) {}
   WidgetPtr build(BuildContext& context) const override;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
+#include "ui/rendering/proxy_box.h"
 #include "ui/testing/widget_tester.h"
 #include "ui/widgets/basic.h"
 #include "ui/widgets/notification_listener.h"
@@ -40,6 +42,86 @@ TEST(ScrollViewTest, LazyListBuildsOnlyWhatIsNearTheViewport) {
   EXPECT_FALSE(tester.any(find::text("item 20")));
   EXPECT_LE(*built.rbegin(), 9);
   EXPECT_EQ(tester.getTopLeft(find::text("item 3")).dy, 300);
+}
+
+// How often the boxes under Counting widgets were laid out and painted, by name.
+struct Counts {
+  std::map<std::string, int> layouts;
+  std::map<std::string, int> paints;
+};
+
+class CountingBox : public RenderProxyBox {
+ public:
+  CountingBox(Counts* counts, std::string name) : counts_(counts), name_(std::move(name)) {}
+  void paint(PaintingContext& context, Offset offset) override {
+    ++counts_->paints[name_];
+    RenderProxyBox::paint(context, offset);
+  }
+
+ protected:
+  void performLayout() override {
+    ++counts_->layouts[name_];
+    RenderProxyBox::performLayout();
+  }
+
+ private:
+  Counts* counts_;
+  std::string name_;
+};
+
+class Counting : public SingleChildRenderObjectWidget {
+ public:
+  struct Args {
+    Counts* counts = nullptr;
+    std::string name;
+    WidgetPtr child = {};
+  };
+  explicit Counting(Args args)
+      : SingleChildRenderObjectWidget(nullptr, std::move(args.child)),
+        counts_(args.counts),
+        name_(std::move(args.name)) {}
+  std::unique_ptr<RenderObject> createRenderObject(BuildContext&) const override {
+    return std::make_unique<CountingBox>(counts_, name_);
+  }
+
+ private:
+  Counts* counts_;
+  std::string name_;
+};
+
+TEST(ScrollViewTest, AScrollMovesTheItemsLayersWithoutLayingOutOrPaintingThem) {
+  for (bool boundaries : {true, false}) {
+    SCOPED_TRACE(boundaries ? "items behind repaint boundaries" : "items painted in place");
+    WidgetTester tester;
+    Counts counts;
+    auto controller = ScrollController::make();
+    tester.pumpWidget(make<ListView>({
+        .controller = controller,
+        .itemBuilder = [&counts](BuildContext&, int index) -> WidgetPtr {
+          return make<Counting>({
+              .counts = &counts,
+              .name = std::to_string(index),
+              .child = make<SizedBox>(
+                  {.height = 100, .child = Text::plain("item " + std::to_string(index))}),
+          });
+        },
+        .itemCount = 50,
+        .addRepaintBoundaries = boundaries,
+    }));
+    const Counts before = counts;
+    for (double offset : {37.0, 81.0, 120.0}) {
+      controller->jumpTo(offset);
+      tester.pump();
+    }
+    // Item 3 stayed on screen throughout, moved up by 120.
+    EXPECT_EQ(tester.getTopLeft(find::text("item 3")).dy, 300 - 120);
+    EXPECT_EQ(counts.layouts["3"], before.layouts.at("3")) << "same constraints, no layout";
+    if (boundaries) {
+      EXPECT_EQ(counts.paints["3"], before.paints.at("3")) << "its layer moved, unpainted";
+    } else {
+      EXPECT_EQ(counts.paints["3"], before.paints.at("3") + 3) << "painted with the list";
+    }
+  }
 }
 
 TEST(ScrollViewTest, DragScrollsTheListAndTheControllerSeesIt) {

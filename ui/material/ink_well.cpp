@@ -68,11 +68,32 @@ struct InkPicture {
   std::vector<Drop> drops;
 };
 
+bool paintsNothing(const InkPicture& p) { return p.highlight <= 0 && p.drops.empty(); }
+
 class InkPainter : public CustomPainter {
  public:
   explicit InkPainter(InkPicture picture) : p_(std::move(picture)) {}
+  // A rebuild with the same ink (most often none at all) leaves the picture as it is.
+  bool shouldRepaint(const CustomPainter& oldDelegate) const override {
+    const InkPicture& old = static_cast<const InkPainter&>(oldDelegate).p_;
+    if (paintsNothing(p_) && paintsNothing(old)) return false;
+    auto sameBorder = [](const ShapeBorderPtr& a, const ShapeBorderPtr& b) {
+      return a == b || (a && b && a->equals(*b));
+    };
+    auto sameDrops = [](const std::vector<InkPicture::Drop>& a,
+                        const std::vector<InkPicture::Drop>& b) {
+      return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.center == y.center && x.radius == y.radius && x.opacity == y.opacity;
+      });
+    };
+    return !(sameBorder(p_.customBorder, old.customBorder) && p_.borderRadius == old.borderRadius &&
+             p_.highlightShape == old.highlightShape && p_.contained == old.contained &&
+             p_.radius == old.radius && p_.highlightColor == old.highlightColor &&
+             p_.highlight == old.highlight && p_.splashColor == old.splashColor &&
+             sameDrops(p_.drops, old.drops));
+  }
   void paint(Canvas& canvas, Size size) const override {
-    if (p_.highlight <= 0 && p_.drops.empty()) return;
+    if (paintsNothing(p_)) return;
     Rect box = Rect::fromOffsetSize({}, size);
     canvas.save();
     if (p_.contained) {

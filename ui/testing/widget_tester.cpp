@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "ui/painting/layer.h"
 #include "ui/rendering/render_box.h"
 #include "ui/testing/golden.h"
 #include "ui/widgets/navigator.h"
@@ -107,6 +108,17 @@ StateBase* WidgetTester::stateOf(Element& element) {
 
 RenderObject* WidgetTester::renderObject(const Finder& finder) const {
   return element(finder).findRenderObject();
+}
+
+std::map<const RenderObject*, std::uint64_t> WidgetTester::layerContents(
+    const Finder& finder) const {
+  std::map<const RenderObject*, std::uint64_t> contents;
+  for (Element* e : elements(finder)) {
+    const RenderObject* object = e->findRenderObject();
+    if (object == nullptr || !object->isRepaintBoundary()) continue;
+    contents[object] = object->layer() ? object->layer()->contentId() : 0;
+  }
+  return contents;
 }
 
 RenderBox* WidgetTester::renderBoxOf(const Finder& finder) const {

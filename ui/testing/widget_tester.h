@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,9 @@ class WidgetTester {
     return *typed;
   }
   RenderObject* renderObject(const Finder& finder) const;
+  // For each repaint boundary among what `finder` finds, the content of its layer: a number that
+  // changes whenever the boundary paints again (0 before its first paint).
+  std::map<const RenderObject*, std::uint64_t> layerContents(const Finder& finder) const;
 
   // Geometry of the render box of what the finder finds, in global logical pixels.
   Rect getRect(const Finder& finder) const;

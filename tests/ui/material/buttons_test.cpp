@@ -197,5 +197,30 @@ TEST(InkWellTest, TapCallsBackAndShowsInkWhilePressed) {
   EXPECT_EQ(tester.engine().surface()->pixel(int(center.dx) + 40, int(center.dy) + 20), before);
 }
 
+TEST(InkWellTest, ARebuildWithTheSameInkPaintsNothingAgain) {
+  WidgetTester tester;
+  auto app = [] {
+    return make<MaterialApp>(
+        {.home = make<Center>({.child = make<RepaintBoundary>({
+                                   .child = make<InkWell>({
+                                       .onTap = [] {},
+                                       .child = make<SizedBox>({.width = 100, .height = 60}),
+                                   }),
+                               })})});
+  };
+  tester.pumpWidget(app());
+  tester.pumpAndSettle();
+  const auto well = find::byType<RepaintBoundary>().descendantOf(find::byType<Center>());
+  const auto before = tester.layerContents(well);
+  ASSERT_EQ(before.size(), 1u);
+  tester.pumpWidget(app());  // new widgets, the same look
+  EXPECT_EQ(tester.layerContents(well), before);
+  tester.sendEvent(PointerEvent::down(1, tester.getCenter(find::byType<InkWell>())));
+  tester.pump(milliseconds(100));
+  EXPECT_NE(tester.layerContents(well), before) << "a press shows ink";
+  tester.sendEvent(PointerEvent::up(1, tester.getCenter(find::byType<InkWell>())));
+  tester.pumpAndSettle();
+}
+
 }  // namespace
 }  // namespace ui

@@ -38,8 +38,11 @@ class AssessmentsListScreenState : public providers::ConsumerState<AssessmentsLi
  public:
   void initState() override {
     scrollController_ = ui::ScrollController::make();
-    // Every scroll change rebuilds the screen, so the collapse test is taken at each offset.
-    scrollSubscription_ = scrollController_->addListener([this] { setState(); });
+    // Only the header's collapsed look and the footer's shadow follow the offset: the screen
+    // rebuilds when the collapse test turns, not for every scroll step.
+    scrollSubscription_ = scrollController_->addListener([this] {
+      if (isSliverAppBarExpanded() != shownCollapsed_) setState();
+    });
   }
 
   void dispose() override {
@@ -58,6 +61,7 @@ class AssessmentsListScreenState : public providers::ConsumerState<AssessmentsLi
     const std::string startingPage = r.watch(
         moduleKeysManagerProvider.select([](const ModuleKeys& k) { return k.startingPage(); }));
     const bool collapsed = isSliverAppBarExpanded();
+    shownCollapsed_ = collapsed;
 
     ui::WidgetPtr body = list.when(
         [&](const std::vector<Assessment>& assessments) -> ui::WidgetPtr {
@@ -74,7 +78,7 @@ class AssessmentsListScreenState : public providers::ConsumerState<AssessmentsLi
                           .isSliverAppBarExpanded = collapsed,
                           .showCloseButton = startingPage != "velkModuleMenu",
                       }),
-                      ui::make<AssessmentsList>({.assessments = assessments}),
+                      cards(assessments),
                   },
           });
         },
@@ -96,8 +100,19 @@ class AssessmentsListScreenState : public providers::ConsumerState<AssessmentsLi
            scrollController_->offset() > AssessmentsListScreen::kCollapseOffset;
   }
 
+  // The cards of `assessments`: the same widget while the list is the same, so that a rebuild for
+  // the header leaves the cards alone.
+  const ui::WidgetPtr& cards(const std::vector<Assessment>& assessments) {
+    if (!cards_ || static_cast<const AssessmentsList&>(*cards_).assessments() != assessments) {
+      cards_ = ui::make<AssessmentsList>({.assessments = assessments});
+    }
+    return cards_;
+  }
+
   ui::ScrollControllerPtr scrollController_;
   ui::Subscription scrollSubscription_;
+  bool shownCollapsed_ = false;
+  ui::WidgetPtr cards_;
 };
 
 ui::WidgetPtr assessmentCard(ui::BuildContext& context, const Assessment& assessment) {
@@ -201,14 +216,15 @@ std::unique_ptr<ui::StateBase> AssessmentsListScreen::createState() const {
 }
 
 ui::WidgetPtr AssessmentsList::build(ui::BuildContext&) const {
-  auto assessments = assessments_;
-  const int count = static_cast<int>(assessments.size());
+  // The builder shares the list with this widget.
+  std::shared_ptr<const std::vector<Assessment>> assessments = assessments_;
+  const int count = static_cast<int>(assessments->size());
   return ui::make<ui::SliverPadding>({
       .padding = ui::EdgeInsets::only(0, 8),
       .sliver = ui::make<ui::SliverList>({
           .delegate = ui::SliverChildBuilderDelegate::make(
               [assessments](ui::BuildContext& context, int index) {
-                return assessmentCard(context, assessments[static_cast<std::size_t>(index)]);
+                return assessmentCard(context, (*assessments)[static_cast<std::size_t>(index)]);
               },
               count),
       }),

@@ -32,13 +32,15 @@ class AssessmentsList : public ui::StatelessWidget {
     std::vector<Assessment> assessments = {};
   };
   explicit AssessmentsList(Args args)
-      : StatelessWidget(args.key), assessments_(std::move(args.assessments)) {}
-  const std::vector<Assessment>& assessments() const { return assessments_; }
+      : StatelessWidget(args.key),
+        assessments_(std::make_shared<const std::vector<Assessment>>(std::move(args.assessments))) {
+  }
+  const std::vector<Assessment>& assessments() const { return *assessments_; }
   ui::WidgetPtr build(ui::BuildContext& context) const override;
   std::string typeName() const override { return "AssessmentsList"; }
 
  private:
-  std::vector<Assessment> assessments_;
+  std::shared_ptr<const std::vector<Assessment>> assessments_;
 };
 
 // The round green badge with a white tick on a done card.

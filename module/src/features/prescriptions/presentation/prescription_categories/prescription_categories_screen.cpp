@@ -33,8 +33,11 @@ class PrescriptionCategoriesScreenState
  public:
   void initState() override {
     scrollController_ = ui::ScrollController::make();
-    // Every scroll event rebuilds the screen, so the header and the footer follow the offset.
-    scrollSubscription_ = scrollController_->addListener([this] { setState(); });
+    // Only the header's collapsed look and the footer's shadow follow the offset: the screen
+    // rebuilds when the collapse test turns, not for every scroll step.
+    scrollSubscription_ = scrollController_->addListener([this] {
+      if (isSliverAppBarExpanded() != shownCollapsed_) setState();
+    });
   }
 
   // The scroll view may still hold the controller while it goes; only the listener ends here.
@@ -51,10 +54,10 @@ class PrescriptionCategoriesScreenState
   }
 
   // The rows of `segments`: the same widget as last time while the list is the same, so that a
-  // rebuild for a scroll event leaves the rows alone.
+  // rebuild for the header leaves the rows alone.
   const ui::WidgetPtr& rows(const std::vector<BodySegmentExercise>& segments) {
-    if (!rows_ || shownSegments_ != segments) {
-      shownSegments_ = segments;
+    if (!rows_ ||
+        static_cast<const PrescriptioCategoriesList&>(*rows_).bodySegments() != segments) {
       rows_ = ui::make<PrescriptioCategoriesList>({.bodySegments = segments});
     }
     return rows_;
@@ -62,7 +65,7 @@ class PrescriptionCategoriesScreenState
 
   std::shared_ptr<ui::ScrollController> scrollController_;
   ui::Subscription scrollSubscription_;
-  std::vector<BodySegmentExercise> shownSegments_;
+  bool shownCollapsed_ = false;
   ui::WidgetPtr rows_;
 };
 
@@ -73,6 +76,8 @@ ui::WidgetPtr PrescriptionCategoriesScreenState::build(ui::BuildContext&) {
       moduleKeysManagerProvider.select([](const ModuleKeys& k) { return k.startingPage(); }));
 
   // 3. One builder per state; only the list has the header and the scroll view.
+  const bool collapsed = isSliverAppBarExpanded();
+  shownCollapsed_ = collapsed;
   ui::WidgetPtr body = state.when(
       [&](const std::vector<BodySegmentExercise>& segments) -> ui::WidgetPtr {
         ui::WidgetPtr content = segments.empty() ? EmptyPrescriptions::constant() : rows(segments);
@@ -84,7 +89,7 @@ ui::WidgetPtr PrescriptionCategoriesScreenState::build(ui::BuildContext&) {
                         .title = "PRESCRIPTIONS",
                         .subtitle = "Exercises curated for you to help your body move its best.",
                         .backgroundColor = kPrescriptionsAccentColor,
-                        .isSliverAppBarExpanded = isSliverAppBarExpanded(),
+                        .isSliverAppBarExpanded = collapsed,
                         .showCloseButton = startingPage != "velkModuleMenu",
                     }),
                     content,
@@ -99,7 +104,7 @@ ui::WidgetPtr PrescriptionCategoriesScreenState::build(ui::BuildContext&) {
   // 4. The frame: no app bar of its own, the footer's shadow on once the header has collapsed.
   return ui::make<ui::Scaffold>({
       .body = body,
-      .bottomNavigationBar = ui::make<PoweredByBottom>({.showShadow = isSliverAppBarExpanded()}),
+      .bottomNavigationBar = ui::make<PoweredByBottom>({.showShadow = collapsed}),
   });
 }
 
@@ -182,14 +187,14 @@ std::unique_ptr<ui::StateBase> PrescriptionCategoriesScreen::createState() const
 }
 
 ui::WidgetPtr PrescriptioCategoriesList::build(ui::BuildContext&) const {
-  // Rows are built only as they scroll into view.
-  auto segments = bodySegments_;
+  // Rows are built only as they scroll into view, from the list this widget shares.
+  std::shared_ptr<const std::vector<BodySegmentExercise>> segments = bodySegments_;
   return ui::make<ui::SliverList>({
       .delegate = ui::SliverChildBuilderDelegate::make(
           [segments](ui::BuildContext& context, int index) {
-            return segmentRow(context, segments[std::size_t(index)]);
+            return segmentRow(context, (*segments)[std::size_t(index)]);
           },
-          int(segments.size())),
+          int(segments->size())),
   });
 }
 

@@ -33,13 +33,15 @@ class PrescriptioCategoriesList : public ui::StatelessWidget {
     std::vector<BodySegmentExercise> bodySegments = {};
   };
   explicit PrescriptioCategoriesList(Args args)
-      : StatelessWidget(args.key), bodySegments_(std::move(args.bodySegments)) {}
-  const std::vector<BodySegmentExercise>& bodySegments() const { return bodySegments_; }
+      : StatelessWidget(args.key),
+        bodySegments_(std::make_shared<const std::vector<BodySegmentExercise>>(
+            std::move(args.bodySegments))) {}
+  const std::vector<BodySegmentExercise>& bodySegments() const { return *bodySegments_; }
   ui::WidgetPtr build(ui::BuildContext& context) const override;
   std::string typeName() const override { return "PrescriptioCategoriesList"; }
 
  private:
-  std::vector<BodySegmentExercise> bodySegments_;
+  std::shared_ptr<const std::vector<BodySegmentExercise>> bodySegments_;
 };
 
 }  // namespace velk

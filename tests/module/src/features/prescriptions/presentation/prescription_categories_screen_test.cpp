@@ -249,6 +249,35 @@ TEST_F(PrescriptionCategoriesScreenTest, HeaderCollapsesOnlyPast144AndTheFooterS
   }
 }
 
+TEST_F(PrescriptionCategoriesScreenTest, ScrollingMovesTheRowsWithoutRebuildingOrRepaintingThem) {
+  pumpLoaded(sampleSegments());
+  tester.pump();
+  // The rows and the tiles in them, each behind a repaint boundary of its own.
+  const auto items =
+      find::byType<ui::RepaintBoundary>().descendantOf(find::byType<ui::SliverList>().first());
+  const auto before = tester.layerContents(items);
+  ASSERT_GE(before.size(), 6u);
+  const auto* rows =
+      &tester.widget<PrescriptioCategoriesList>(find::byType<PrescriptioCategoriesList>());
+  for (double offset : {10.0, 60.0, 150.0, 220.0}) {
+    SCOPED_TRACE(offset);
+    page().position().jumpTo(offset);
+    tester.pump();
+    EXPECT_EQ(&tester.widget<PrescriptioCategoriesList>(find::byType<PrescriptioCategoriesList>()),
+              rows)
+        << "the rows are the same widget: nothing below them rebuilds";
+    int kept = 0;
+    for (const auto& [item, content] : tester.layerContents(items)) {
+      auto it = before.find(item);
+      if (it == before.end() || it->second == 0) continue;  // not built or not shown before
+      ++kept;
+      EXPECT_EQ(content, it->second) << "an item on screen before and after is not repainted";
+    }
+    EXPECT_GE(kept, 3);
+    EXPECT_EQ(headerCollapsed(), offset > PrescriptionCategoriesScreen::kCollapseOffset);
+  }
+}
+
 TEST_F(PrescriptionCategoriesScreenTest, CloseButtonUnlessTheModuleStandsOnItsMenu) {
   pumpLoaded(sampleSegments());
   for (const char* startingPage : {"velkModuleMenu", "prescriptions", "VelkModuleMenu", ""}) {

@@ -239,6 +239,36 @@ TEST_F(AssessmentsScreensTest, HeaderCollapsesOnlyPastOffset144) {
   }
 }
 
+TEST_F(AssessmentsScreensTest, ScrollingMovesTheCardsWithoutRebuildingOrRepaintingThem) {
+  for (int id = 1; id <= 30; ++id) repo->assessments.push_back(assessment(id));
+  pumpModule("assessments");
+  push(AssessmentsListScreen::constant());
+  const auto cards =
+      find::byType<ui::RepaintBoundary>().descendantOf(find::byType<ui::SliverList>());
+  const auto before = tester.layerContents(cards);
+  ASSERT_GE(before.size(), 6u);
+  const AssessmentsList* list = &tester.widget<AssessmentsList>(find::byType<AssessmentsList>());
+  ui::ScrollPosition& position =
+      tester.state<ui::ScrollableState>(find::byType<ui::Scrollable>()).position();
+  // Within the header's range, then past the collapse offset (the header and footer change).
+  for (double offset : {12.0, 40.0, 90.0, 200.0, 260.0}) {
+    SCOPED_TRACE(offset);
+    position.jumpTo(offset);
+    tester.pump();
+    EXPECT_EQ(&tester.widget<AssessmentsList>(find::byType<AssessmentsList>()), list)
+        << "the list is the same widget: nothing below it rebuilds";
+    int kept = 0;
+    for (const auto& [card, content] : tester.layerContents(cards)) {
+      auto it = before.find(card);
+      if (it == before.end() || it->second == 0) continue;  // not built or not shown before
+      ++kept;
+      EXPECT_EQ(content, it->second) << "a card on screen before and after is not repainted";
+    }
+    EXPECT_GE(kept, 3);
+  }
+  EXPECT_TRUE(header().args().isSliverAppBarExpanded);
+}
+
 TEST_F(AssessmentsScreensTest, ANewApiKeyKeepsTheListScreenAndANewUserReloadsIt) {
   for (int id = 1; id <= 12; ++id) repo->assessments.push_back(assessment(id));
   pumpModule("assessments");

@@ -320,32 +320,36 @@ std::pair<Rect, Rect> solidInterior(const RRect& local, double sigma) {
           Rect{d, topRadius + d, w - d, h - bottomRadius - d}};
 }
 
-// How one axis of a nine-slice shadow divides: the mask's pixels before its middle line, the
-// middle line (stretched over the target's middle), and those after it. A box too short for a
-// middle has its whole length in the mask ("before") and nothing stretched.
+// How one axis of a nine-slice shadow divides: the mask's pixels before its middle run, the
+// middle run (tiled over the target's middle), and those after it. A box too short for a middle
+// has its whole length in the mask ("before") and nothing tiled.
 struct SliceAxis {
+  // The length of the middle run: whole mask lines alike, drawn side by side as plain tiles (a
+  // longer run means fewer tiles, a one-line run stretched would leave the compositing fast paths).
+  static constexpr int kRun = 64;
   int small = 0;   // the small box's length, device pixels
-  int before = 0;  // mask pixels before the middle line
+  int before = 0;  // mask pixels before the middle run
   bool stretch = false;
 
   // `lead` and `trail` are the corner lengths at either end, `length` the box's, `reach` the
   // blur's (equal to the mask's margin).
   static SliceAxis of(int lead, int trail, int length, int reach) {
-    int small = lead + trail + 2 * reach + 1;
-    if (length < small - 1) return {length, length + 2 * reach, false};
-    return {small, reach + lead + reach, true};
+    int ends = lead + trail + 2 * reach;
+    if (length < ends) return {length, length + 2 * reach, false};
+    return {ends + kRun, reach + lead + reach, true};
   }
 };
 
 // A blurred rounded rectangle drawn in slices from one small mask per radii, blur and scale:
 //
-//   ┌────┬───────────┬────┐   the corners come from the mask as they are; the edges stretch the
-//   │ ◜  │  ───────  │  ◝ │   mask's middle column (top, bottom) or row (left, right), which is
+//   ┌────┬───────────┬────┐   the corners come from the mask as they are; the edges repeat the
+//   │ ◜  │  ───────  │  ◝ │   mask's middle run of columns (top, bottom) or rows (left, right),
 //   ├────┼───────────┼────┤   far enough from the corners to be the straight edge's profile; the
 //   │ │  │   solid   │  │ │   centre is filled plainly.
 //   ├────┼───────────┼────┤
 //   │ ◟  │  ───────  │  ◞ │   The small mask is the rectangle shortened to its corners plus a
-//   └────┴───────────┴────┘   blur reach on each side, so the slices match a mask of the whole.
+//   └────┴───────────┴────┘   blur reach on each side of the run, so the slices match a mask of
+//                             the whole.
 //
 // An axis too short for a middle keeps its whole length in the mask (three slices along the
 // other). The box is placed on whole device pixels (its top-left rounded, its size rounded).
@@ -386,12 +390,14 @@ bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double s
   });
   const int maskWidth = cairo_image_surface_get_width(mask.surface);
   const int maskHeight = cairo_image_surface_get_height(mask.surface);
-  // Mask columns [0, midX) before the middle column midX, [midX + 1, maskWidth) after it (when
+  // Mask columns [0, midX) before the middle run [midX, midX + runX), the rest after it (when
   // the axis stretches); rows likewise.
   const int midX = across.before;
   const int midY = down.before;
-  const int afterX = across.stretch ? maskWidth - midX - 1 : 0;
-  const int afterY = down.stretch ? maskHeight - midY - 1 : 0;
+  const int runX = across.stretch ? SliceAxis::kRun : 0;
+  const int runY = down.stretch ? SliceAxis::kRun : 0;
+  const int afterX = maskWidth - midX - runX;
+  const int afterY = maskHeight - midY - runY;
   // Target columns: [x0, x1) before the middle, [x1, x2) the middle, [x2, x3) after; rows alike.
   const int x0 = x - mask.pad;
   const int x1 = x0 + midX;
@@ -405,34 +411,29 @@ bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double s
   cairo_save(cr);
   cairo_identity_matrix(cr);
   setColor(cr, color);
-  // Draws the mask part [mx, mx + mw) x [my, my + mh) into the target box; a one-pixel part
-  // stretches to fill it.
-  auto slice = [&](int tx0, int tx1, int ty0, int ty1, int mx, int mw, int my, int mh) {
+  // Covers the target box with copies of the mask part [mx, mx + mw) x [my, my + mh), side by
+  // side from its top-left (the last ones cut short).
+  auto tile = [&](int tx0, int tx1, int ty0, int ty1, int mx, int mw, int my, int mh) {
     if (tx1 <= tx0 || ty1 <= ty0 || mw <= 0 || mh <= 0) return;
-    cairo_surface_t* part = cairo_surface_create_for_rectangle(mask.surface, mx, my, mw, mh);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
-    cairo_matrix_t place;
-    cairo_matrix_init_translate(&place, -tx0, -ty0);
-    cairo_pattern_set_matrix(pattern, &place);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, tx0, ty0, tx1 - tx0, ty1 - ty0);
-    cairo_clip(cr);
-    cairo_mask(cr, pattern);
-    cairo_restore(cr);
-    cairo_pattern_destroy(pattern);
-    cairo_surface_destroy(part);
+    for (int ty = ty0; ty < ty1; ty += mh) {
+      for (int tx = tx0; tx < tx1; tx += mw) {
+        cairo_surface_t* part = cairo_surface_create_for_rectangle(
+            mask.surface, mx, my, std::min(mw, tx1 - tx), std::min(mh, ty1 - ty));
+        cairo_mask_surface(cr, part, tx, ty);
+        cairo_surface_destroy(part);
+      }
+    }
   };
-  slice(x0, x1, y0, y1, 0, midX, 0, midY);                    // top left
-  slice(x1, x2, y0, y1, midX, 1, 0, midY);                    // top
-  slice(x2, x3, y0, y1, midX + 1, afterX, 0, midY);           // top right
-  slice(x0, x1, y1, y2, 0, midX, midY, 1);                    // left
-  slice(x2, x3, y1, y2, midX + 1, afterX, midY, 1);           // right
-  slice(x0, x1, y2, y3, 0, midX, midY + 1, afterY);           // bottom left
-  slice(x1, x2, y2, y3, midX, 1, midY + 1, afterY);           // bottom
-  slice(x2, x3, y2, y3, midX + 1, afterX, midY + 1, afterY);  // bottom right
+  const int endX = midX + runX;
+  const int endY = midY + runY;
+  tile(x0, x1, y0, y1, 0, midX, 0, midY);            // top left
+  tile(x1, x2, y0, y1, midX, runX, 0, midY);         // top
+  tile(x2, x3, y0, y1, endX, afterX, 0, midY);       // top right
+  tile(x0, x1, y1, y2, 0, midX, midY, runY);         // left
+  tile(x2, x3, y1, y2, endX, afterX, midY, runY);    // right
+  tile(x0, x1, y2, y3, 0, midX, endY, afterY);       // bottom left
+  tile(x1, x2, y2, y3, midX, runX, endY, afterY);    // bottom
+  tile(x2, x3, y2, y3, endX, afterX, endY, afterY);  // bottom right
   if (x2 > x1 && y2 > y1) {
     // The centre: fully covered, so filled plainly.
     cairo_surface_flush(mask.surface);
@@ -442,7 +443,7 @@ bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double s
       cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
       cairo_fill(cr);
     } else {
-      slice(x1, x2, y1, y2, midX, 1, midY, 1);
+      tile(x1, x2, y1, y2, midX, runX, midY, runY);
     }
   }
   cairo_restore(cr);

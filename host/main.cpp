@@ -284,22 +284,37 @@ class Host {
     }
   }
 
+  // Brings the window up to date with the frame just drawn: only the part that changed is read
+  // out, in the module's own pixel layout (no conversion), and uploaded.
   void present() {
     int32_t w = 0, h = 0;
     if (velk_engine_frame_size(engine_, &w, &h) != VELK_OK) return;
+    // A frame of a new size comes with all of it damaged.
     frameWidth_ = w;
     frameHeight_ = h;
-    frame_.resize(static_cast<std::size_t>(w) * h * 4);
-    velk_engine_read_pixels(engine_, frame_.data(), frame_.size(), static_cast<std::size_t>(w) * 4);
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    frame_.resize(stride * static_cast<std::size_t>(h));
+    velk_rect damage{};
+    velk_engine_take_frame_damage(engine_, &damage);
+    if (damage.width <= 0 || damage.height <= 0) return;
+    velk_engine_read_pixels_region(engine_, VELK_PIXEL_FORMAT_BGRA8888_PREMULTIPLIED, &damage,
+                                   frame_.data(), frame_.size(), stride);
     if (!sdl_) return;
     if (texture_ == nullptr || textureWidth_ != w || textureHeight_ != h) {
       if (texture_) SDL_DestroyTexture(texture_);
+      // 0xAARRGGBB words: the module's layout. The frame is opaque, so premultiplied or not
+      // shows the same.
       texture_ =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
       textureWidth_ = w;
       textureHeight_ = h;
+      damage = {0, 0, w, h};  // a new texture starts empty
     }
-    SDL_UpdateTexture(texture_, nullptr, frame_.data(), w * 4);
+    const SDL_Rect changed{damage.x, damage.y, damage.width, damage.height};
+    SDL_UpdateTexture(texture_, &changed,
+                      frame_.data() + static_cast<std::size_t>(damage.y) * stride +
+                          static_cast<std::size_t>(damage.x) * 4,
+                      static_cast<int>(stride));
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
@@ -475,7 +490,10 @@ class Host {
       pump(std::chrono::milliseconds(16));
       if (frame_.empty()) return problem = "no frame yet", false;
       std::string path = (std::filesystem::path(o_.screenshots) / (rest + ".png")).string();
-      if (!writePng(path, frame_, frameWidth_, frameHeight_)) {
+      std::vector<std::uint8_t> rgba(frame_.size());
+      velk_engine_read_pixels(engine_, rgba.data(), rgba.size(),
+                              static_cast<std::size_t>(frameWidth_) * 4);
+      if (!writePng(path, rgba, frameWidth_, frameHeight_)) {
         return problem = "cannot write " + path, false;
       }
       std::cout << "screenshot: " << path << std::endl;
@@ -495,6 +513,7 @@ class Host {
   std::atomic<Uint32> wakeEvent_{static_cast<Uint32>(-1)};
   bool closeRequested_ = false;
   std::string keysText_;
+  // The last frame as the window shows it, in the module's own pixel layout.
   std::vector<std::uint8_t> frame_;
   int frameWidth_ = 0, frameHeight_ = 0;
 };

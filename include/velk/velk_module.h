@@ -168,9 +168,53 @@ VELK_EXPORT velk_status velk_engine_frame_size(velk_engine* engine, int32_t* out
 
 /* Copies the last frame into `buffer` as RGBA bytes (R, G, B, A per pixel, straight alpha),
  * `stride` bytes per row. The buffer must hold the whole frame: width * 4 <= stride and
- * height * stride <= buffer_size. */
+ * height * stride <= buffer_size. The same as velk_engine_read_pixels_region with
+ * VELK_PIXEL_FORMAT_RGBA8888 and no region. */
 VELK_EXPORT velk_status velk_engine_read_pixels(velk_engine* engine, uint8_t* buffer,
                                                 size_t buffer_size, size_t stride);
+
+/* The layouts a frame can be read out in; 4 bytes per pixel either way. */
+typedef enum velk_pixel_format {
+  /* R, G, B, A bytes, straight alpha: velk_engine_read_pixels's layout. Converted from the
+   * module's own pixels as they are copied. */
+  VELK_PIXEL_FORMAT_RGBA8888 = 0,
+  /* The module's own pixels, copied as they are (the cheapest read-out, a plain copy): B, G, R,
+   * A bytes with premultiplied alpha, i.e. one 32-bit 0xAARRGGBB word per pixel in a
+   * little-endian host's byte order (SDL_PIXELFORMAT_ARGB8888, Core Video's
+   * kCVPixelFormatType_32BGRA with premultiplied alpha, Cairo's and pixman's ARGB32). */
+  VELK_PIXEL_FORMAT_BGRA8888_PREMULTIPLIED = 1
+} velk_pixel_format;
+
+/* A rectangle of the frame in physical pixels. */
+typedef struct velk_rect {
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+} velk_rect;
+
+/* Takes the frame's damage: the rectangle around every pixel that the frames drawn since the
+ * last call changed (the whole frame on the first call and after the frame's size changed;
+ * {0, 0, 0, 0} when nothing changed). The next call starts afresh. A host that keeps the pixels
+ * it read last brings them up to date by copying only this rectangle, and presents only it:
+ *
+ *   velk_engine_draw_frame(engine);
+ *   velk_rect damage;
+ *   velk_engine_take_frame_damage(engine, &damage);
+ *   if (damage.width > 0)
+ *     velk_engine_read_pixels_region(engine, VELK_PIXEL_FORMAT_BGRA8888_PREMULTIPLIED, &damage,
+ *                                    pixels, pixels_size, stride);
+ */
+VELK_EXPORT velk_status velk_engine_take_frame_damage(velk_engine* engine, velk_rect* out_damage);
+
+/* Copies `region` of the last frame (NULL: all of it) into `buffer` in `format`. The buffer is
+ * laid out as a whole frame, `stride` bytes per row, under the size rules of
+ * velk_engine_read_pixels: pixel (x, y) goes to buffer + y * stride + x * 4, and nothing outside
+ * the region is written. A region that is not inside the frame is VELK_ERROR_INVALID_ARGUMENT. */
+VELK_EXPORT velk_status velk_engine_read_pixels_region(velk_engine* engine,
+                                                       velk_pixel_format format,
+                                                       const velk_rect* region, uint8_t* buffer,
+                                                       size_t buffer_size, size_t stride);
 
 /* Calls to the host -------------------------------------------------------------------------- */
 

@@ -14,8 +14,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
+#include "module/embedding/pixel_readout.h"
 #include "module/embedding/system_chrome.h"
 #include "module/main.h"
 #include "platform/box/box_store.h"
@@ -135,6 +137,11 @@ struct velk_engine {
   bool started = false;
   std::optional<ui::Task<void>> startUp;
   std::map<int, ui::Offset> pointers;  // last position of each pressed pointer
+  // The bounds of what frames changed since the host last took them, and the frame size they
+  // are for.
+  ui::PixelRect damage;
+  int damagedWidth = 0;
+  int damagedHeight = 0;
 
   velk_close_callback onClose = nullptr;
   void* onCloseData = nullptr;
@@ -519,6 +526,16 @@ velk_status velk_engine_needs_frame(velk_engine* engine, int* outNeeded) {
 velk_status velk_engine_draw_frame(velk_engine* engine) {
   return guarded(engine, [&] {
     engine->engine->drawFrame();
+    // What changed since the host last took the damage: all of a frame of a new size.
+    if (const ui::Surface* surface = engine->engine->surface()) {
+      if (surface->width() != engine->damagedWidth || surface->height() != engine->damagedHeight) {
+        engine->damage = {0, 0, surface->width(), surface->height()};
+        engine->damagedWidth = surface->width();
+        engine->damagedHeight = surface->height();
+      } else {
+        engine->damage = engine->damage.unite(engine->engine->damageBounds());
+      }
+    }
     return VELK_OK;
   });
 }
@@ -535,9 +552,27 @@ velk_status velk_engine_frame_size(velk_engine* engine, int32_t* outWidth, int32
   });
 }
 
-velk_status velk_engine_read_pixels(velk_engine* engine, uint8_t* buffer, size_t bufferSize,
-                                    size_t stride) {
+velk_status velk_engine_take_frame_damage(velk_engine* engine, velk_rect* outDamage) {
+  if (outDamage == nullptr) return VELK_ERROR_INVALID_ARGUMENT;
+  return guarded(engine, [&] {
+    const ui::PixelRect damage = std::exchange(engine->damage, {});
+    *outDamage = damage.isEmpty()
+                     ? velk_rect{0, 0, 0, 0}
+                     : velk_rect{damage.left, damage.top, damage.width(), damage.height()};
+    return VELK_OK;
+  });
+}
+
+velk_status velk_engine_read_pixels_region(velk_engine* engine, velk_pixel_format format,
+                                           const velk_rect* region, uint8_t* buffer,
+                                           size_t bufferSize, size_t stride) {
   if (buffer == nullptr) return VELK_ERROR_INVALID_ARGUMENT;
+  // A C host may pass any number: read it as one before trusting it as the enum.
+  std::underlying_type_t<velk_pixel_format> raw;
+  std::memcpy(&raw, &format, sizeof raw);
+  if (raw != VELK_PIXEL_FORMAT_RGBA8888 && raw != VELK_PIXEL_FORMAT_BGRA8888_PREMULTIPLIED) {
+    return VELK_ERROR_INVALID_ARGUMENT;
+  }
   return guarded(engine, [&] {
     const ui::Engine& e = *engine->engine;
     if (e.surface() == nullptr) {
@@ -548,29 +583,26 @@ velk_status velk_engine_read_pixels(velk_engine* engine, uint8_t* buffer, size_t
     if (stride < width * 4 || bufferSize / stride < height) {
       return fail(engine, VELK_ERROR_BUFFER_TOO_SMALL, "the buffer cannot hold the frame");
     }
-    const std::uint8_t* source = e.pixels();
-    const auto sourceStride = static_cast<size_t>(e.stride());
-    for (size_t y = 0; y < height; ++y) {
-      const auto* in = reinterpret_cast<const std::uint32_t*>(source + y * sourceStride);
-      std::uint8_t* out = buffer + y * stride;
-      for (size_t x = 0; x < width; ++x) {
-        // Native-endian premultiplied ARGB to straight RGBA bytes.
-        const std::uint32_t p = in[x];
-        const std::uint32_t a = p >> 24;
-        std::uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-        if (a != 0 && a != 255) {
-          r = std::min<std::uint32_t>(255, (r * 255 + a / 2) / a);
-          g = std::min<std::uint32_t>(255, (g * 255 + a / 2) / a);
-          b = std::min<std::uint32_t>(255, (b * 255 + a / 2) / a);
-        }
-        out[x * 4 + 0] = static_cast<std::uint8_t>(r);
-        out[x * 4 + 1] = static_cast<std::uint8_t>(g);
-        out[x * 4 + 2] = static_cast<std::uint8_t>(b);
-        out[x * 4 + 3] = static_cast<std::uint8_t>(a);
+    ui::PixelRect rect{0, 0, e.pixelWidth(), e.pixelHeight()};
+    if (region != nullptr) {
+      const ui::PixelRect asked{region->x, region->y, region->x + region->width,
+                                region->y + region->height};
+      if (region->width < 0 || region->height < 0 || asked.intersect(rect) != asked) {
+        return fail(engine, VELK_ERROR_INVALID_ARGUMENT, "the region is not inside the frame");
       }
+      rect = asked;
     }
+    velk::copyPixels(e.pixels(), static_cast<size_t>(e.stride()), buffer, stride, rect,
+                     raw == VELK_PIXEL_FORMAT_RGBA8888 ? velk::PixelFormat::rgba
+                                                       : velk::PixelFormat::bgraPremultiplied);
     return VELK_OK;
   });
+}
+
+velk_status velk_engine_read_pixels(velk_engine* engine, uint8_t* buffer, size_t bufferSize,
+                                    size_t stride) {
+  return velk_engine_read_pixels_region(engine, VELK_PIXEL_FORMAT_RGBA8888, nullptr, buffer,
+                                        bufferSize, stride);
 }
 
 velk_status velk_engine_set_close_callback(velk_engine* engine, velk_close_callback callback,

@@ -161,7 +161,48 @@ int main(int argc, char** argv) {
   CHECK(velk_engine_read_pixels(engine, pixels, stride * (size_t)height, stride) == VELK_OK);
   /* The page is opaque. */
   CHECK(pixels[3] == 255);
+
+  /* The surface's own pixels are the same page: B, G, R, A of the opaque RGBA pixels. */
+  size_t size = stride * (size_t)height;
+  uint8_t* own = (uint8_t*)malloc(size);
+  CHECK(velk_engine_read_pixels_region(engine, VELK_PIXEL_FORMAT_BGRA8888_PREMULTIPLIED, NULL,
+                                       own, size, stride) == VELK_OK);
+  int same = 1;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t* a = pixels + (size_t)y * stride + (size_t)x * 4;
+      const uint8_t* b = own + (size_t)y * stride + (size_t)x * 4;
+      if (a[3] != 255 || b[0] != a[2] || b[1] != a[1] || b[2] != a[0] || b[3] != 255) same = 0;
+    }
+  }
+  CHECK(same);
+  /* A region is written alone, where it is in the frame. */
+  memset(own, 0xee, size);
+  velk_rect region = {10, 20, 30, 40};
+  CHECK(velk_engine_read_pixels_region(engine, VELK_PIXEL_FORMAT_RGBA8888, &region, own, size,
+                                       stride) == VELK_OK);
+  CHECK(memcmp(own + 20 * stride + 10 * 4, pixels + 20 * stride + 10 * 4, 30 * 4) == 0);
+  CHECK(memcmp(own + 59 * stride + 10 * 4, pixels + 59 * stride + 10 * 4, 30 * 4) == 0);
+  CHECK(own[19 * stride + 10 * 4] == 0xee && own[20 * stride + 9 * 4] == 0xee &&
+        own[20 * stride + 40 * 4] == 0xee && own[60 * stride + 10 * 4] == 0xee);
+  velk_rect outside = {380, 0, 20, 10};
+  CHECK(velk_engine_read_pixels_region(engine, VELK_PIXEL_FORMAT_RGBA8888, &outside, own, size,
+                                       stride) == VELK_ERROR_INVALID_ARGUMENT);
+  CHECK(velk_engine_read_pixels_region(engine, (velk_pixel_format)7, NULL, own, size, stride) ==
+        VELK_ERROR_INVALID_ARGUMENT);
+  free(own);
   free(pixels);
+
+  /* Damage: the whole first frame, then nothing while nothing changes. */
+  velk_rect damage = {-1, -1, -1, -1};
+  CHECK(velk_engine_take_frame_damage(engine, &damage) == VELK_OK);
+  CHECK(damage.x == 0 && damage.y == 0 && damage.width == width && damage.height == height);
+  CHECK(velk_engine_take_frame_damage(engine, &damage) == VELK_OK);
+  CHECK(damage.width == 0 && damage.height == 0);
+  CHECK(velk_engine_draw_frame(engine) == VELK_OK);
+  CHECK(velk_engine_take_frame_damage(engine, &damage) == VELK_OK);
+  CHECK(damage.width == 0 && damage.height == 0);
+  CHECK(velk_engine_take_frame_damage(engine, NULL) == VELK_ERROR_INVALID_ARGUMENT);
 
   /* Input and viewport: bad values are refused, good ones accepted. */
   velk_pointer_event down = {VELK_POINTER_DOWN, 1, 100, 100, 0, 0};
@@ -176,6 +217,9 @@ int main(int argc, char** argv) {
   CHECK(velk_engine_draw_frame(engine) == VELK_OK);
   CHECK(velk_engine_frame_size(engine, &width, &height) == VELK_OK);
   CHECK(width == 800 && height == 1600);
+  /* A frame of a new size is damaged all over. */
+  CHECK(velk_engine_take_frame_damage(engine, &damage) == VELK_OK);
+  CHECK(damage.x == 0 && damage.y == 0 && damage.width == 800 && damage.height == 1600);
 
   double x = 0, y = 0;
   CHECK(velk_engine_debug_find_text(engine, "no such text anywhere", &x, &y) ==

@@ -166,6 +166,9 @@ void Engine::drawFrame(TimePoint frameTime) {
   // 2. What the callbacks queued as microtasks (status listeners, futures).
   runner_.drainMicrotasks();
 
+  damage_.clear();
+  damageBounds_ = {};
+
   // 3. Build, then lay out and paint what is dirty.
   if (root_) {
     buildOwner_->buildScope(*root_);
@@ -204,6 +207,8 @@ void Engine::raster() {
     sizeRasterCaches(width, height);
   }
   compositor_.drawFrame(lastFrame(), width, height, metrics_.devicePixelRatio, colors::kWhite);
+  damage_ = compositor_.damage();
+  damageBounds_ = compositor_.damageBounds();
 }
 
 std::shared_ptr<const DisplayList> Engine::lastFrame() const {

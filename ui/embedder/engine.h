@@ -111,8 +111,8 @@ class Engine final : public FrameScheduler {
   const Surface* surface() const { return compositor_.surface(); }
   // The device pixels the last frame drew again (the rest kept the frame before's pixels):
   // disjoint rectangles and their bounds, empty when nothing changed.
-  const std::vector<PixelRect>& damage() const { return compositor_.damage(); }
-  PixelRect damageBounds() const { return compositor_.damageBounds(); }
+  const std::vector<PixelRect>& damage() const { return damage_; }
+  PixelRect damageBounds() const { return damageBounds_; }
   // The display list of the last frame.
   std::shared_ptr<const DisplayList> lastFrame() const;
 
@@ -185,6 +185,8 @@ class Engine final : public FrameScheduler {
   std::vector<std::function<void(TimePoint)>> postFrameCallbacks_;
 
   Compositor compositor_;
+  std::vector<PixelRect> damage_;
+  PixelRect damageBounds_;
 
   std::unique_ptr<GestureBinding> gestures_;
 

@@ -1,15 +1,20 @@
 // Video playback of the committed 12.8 s H.264 clip (160x90, 10 fps, tests/fixtures/media)
-// against bare FFmpeg on the same file in the same run:
-// - BM_TimeToFirstFrame: from making a controller on the local file to its first frame being
-//   shown on the UI thread; baseline BM_BareFirstFrame (open, probe and decode up to the first
-//   picture, on a new thread as the decoder does).
-// - BM_PlaybackThroughController: the whole clip played through the controller on a fake clock
-//   moved a frame at a time as soon as the decoder has caught up, so no time goes to waiting for
-//   real time; baselines BM_BareDecode (demux and decode every frame) and
-//   BM_BareDecodeAndConvert (the same plus the conversion to BGRA the decoder also does).
+// against bare FFmpeg on the same file in the same run. What a user feels:
+// - BM_FirstFrameThroughWidget: from making a controller on the local file, as the module's video
+//   service does, to the first frame drawn by a 120 Hz host with the video's picture in the
+//   module's player widget on an exercise screen of a phone (390x844 at device pixel ratio 3);
+//   baseline BM_BareFirstFrame (open, probe and decode up to the first picture, on a new thread
+//   as the decoder does).
+// - BM_PlaybackThroughWidget: one pass of the clip through that screen, every frame drawn, on a
+//   fake clock moved a frame at a time as soon as the decoder has caught up, so no time goes to
+//   waiting for real time; baseline BM_BareDecodeAndConvert (demux, decode and convert every frame
+//   to BGRA as the decoder does).
+// The controller alone, for a breakdown: BM_TimeToFirstFrame (its first frame on the UI thread,
+// no widget) and BM_PlaybackThroughController (no widget, no frames drawn); BM_BareDecode is
+// decoding without conversion.
 // Compare the counters: cpu_ms_per_playback_s is the process CPU time (every thread) spent per
 // second of video, wall_ms_per_playback_s the elapsed time; their ratios to the baselines are the
-// cost of our decoder thread, frame queue and controller.
+// cost of our decoder thread, frame queue, controller and, through the widget, of presenting.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -33,9 +38,15 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "module/src/common_widgets/video_player/video_player_widget.h"
 #include "platform/media/video_player_controller.h"
+#include "platform/widgets/video_player.h"
 #include "ui/async/clock.h"
 #include "ui/async/task_runner.h"
+#include "ui/embedder/engine.h"
+#include "ui/widgets/basic.h"
+#include "ui/widgets/image.h"
+#include "ui/widgets/text.h"
 
 namespace {
 
@@ -192,6 +203,111 @@ int decodeOnItsOwnThread(const std::string& path, int limit,
   return frames;
 }
 
+// The phone the frame budgets are set for.
+const ui::ViewportMetrics kPhone{.logicalSize = {390, 844}, .devicePixelRatio = 3};
+constexpr ui::Duration kVsync = std::chrono::microseconds(8333);  // 120 Hz
+
+// A screen as the module shows an exercise: a title, the 200-high video area holding the module's
+// player widget (autoplay, looping, playback controls) and instructions below it.
+ui::WidgetPtr exerciseScreen(std::shared_ptr<platform::VideoPlayerController> video) {
+  ui::WidgetList children{
+      ui::make<ui::Padding>({
+          .padding = ui::EdgeInsets::fromLTRB(20, 60, 20, 20),
+          .child = ui::Text::plain(
+              "Hip bridge", ui::TextStyle{.fontSize = 24, .fontWeight = ui::FontWeight::w800}),
+      }),
+      ui::make<ui::SizedBox>({
+          .height = 200,
+          .child = ui::make<velk::VideoPlayerWidget>({.controller = std::move(video)}),
+      }),
+  };
+  for (const char* step : {"Lie on your back with your knees bent and your feet flat on the floor.",
+                           "Press through your heels and lift your hips until your body forms a "
+                           "straight line from shoulders to knees.",
+                           "Hold for two seconds, then lower slowly.", "Repeat ten times."}) {
+    children.push_back(ui::make<ui::Padding>({
+        .padding = ui::EdgeInsets::fromLTRB(20, 12, 20, 0),
+        .child = ui::Text::plain(step, ui::TextStyle{.fontSize = 16}),
+    }));
+  }
+  return ui::make<ui::Column>({.children = std::move(children)});
+}
+
+// Whether the tree below `element` holds a video view whose picture has pixels.
+bool showsVideoPicture(const ui::Element& element, bool inVideoView = false) {
+  inVideoView = inVideoView || dynamic_cast<const platform::VideoPlayer*>(&element.widget());
+  if (inVideoView) {
+    if (auto* image = dynamic_cast<const ui::RawImage*>(&element.widget())) {
+      if (image->args().image) return true;
+    }
+  }
+  bool found = false;
+  element.visitChildren(
+      [&](ui::Element& child) { found = found || showsVideoPicture(child, inVideoView); });
+  return found;
+}
+
+// A host's loop on a real clock: it runs the tasks that are due and draws a frame when one is
+// asked for, at most one per vsync interval.
+class HostLoop {
+ public:
+  explicit HostLoop(ui::Engine& engine) : engine_(engine) {}
+
+  // Runs until `done` holds after a frame; false when nothing happened for ten seconds.
+  bool runUntilDrawn(const std::function<bool()>& done) {
+    ui::TaskRunner& runner = engine_.runner();
+    for (;;) {
+      runner.runUntilIdle();
+      const ui::TimePoint now = runner.now();
+      if (engine_.hasScheduledFrame() && now >= nextVsync_) {
+        nextVsync_ = now + kVsync;
+        engine_.drawFrame();
+        if (done()) return true;
+        continue;
+      }
+      std::optional<ui::TimePoint> wake = runner.nextTimerDue();
+      if (engine_.hasScheduledFrame()) wake = wake ? std::min(*wake, nextVsync_) : nextVsync_;
+      const ui::TimePoint giveUp = now + std::chrono::seconds(10);
+      runner.waitForWork(wake ? std::min(*wake, giveUp) : giveUp);
+      if (runner.now() >= giveUp) return false;
+    }
+  }
+
+ private:
+  ui::Engine& engine_;
+  ui::TimePoint nextVsync_{0};  // the earliest time of the next frame
+};
+
+// From making the controller, as the module's video service does, to the first frame drawn
+// (built, laid out, painted and rasterised) with the video's picture in the module's player
+// widget, on a real clock with a 120 Hz host.
+void BM_FirstFrameThroughWidget(benchmark::State& state) {
+  const std::string path = clipPath();
+  ui::RealClock clock;
+  ui::Engine engine(clock, kPhone);
+  ui::TaskRunner& runner = engine.runner();
+  HostLoop host(engine);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto video =
+        platform::VideoPlayerController::create(path, platform::VideoSourceKind::file, runner);
+    engine.runApp(exerciseScreen(video));
+    const bool shown = host.runUntilDrawn(
+        [&] { return video->value().hasError() || showsVideoPicture(*engine.rootElement()); });
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    engine.runApp(ui::SizedBox::shrink());
+    engine.drawFrame();
+    if (!shown || video->value().hasError()) {
+      state.SkipWithError(shown ? video->value().errorDescription->c_str() : "no frame came");
+      break;
+    }
+    video.reset();  // the player widget has gone, so this joins the decoder thread
+    runner.runUntilIdle();
+  }
+}
+BENCHMARK(BM_FirstFrameThroughWidget)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 // Both first-frame benchmarks time each iteration themselves, up to the first frame: closing
 // the video afterwards is not part of it.
 void BM_TimeToFirstFrame(benchmark::State& state) {
@@ -268,6 +384,50 @@ void BM_PlaybackThroughController(benchmark::State& state) {
   cost.report(state, kClipFrames);
 }
 BENCHMARK(BM_PlaybackThroughController)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// One pass of the clip through the module's player widget on the exercise screen, every frame
+// drawn as the host would draw it, on a fake clock moved a frame at a time once the decoder has
+// caught up: decoding, conversion, the controller, the controls and the raster of each frame.
+void BM_PlaybackThroughWidget(benchmark::State& state) {
+  const std::string path = clipPath();
+  ui::FakeClock clock;
+  ui::Engine engine(clock, kPhone);
+  ui::TaskRunner& runner = engine.runner();
+  Pump pump(runner);
+  PlaybackCost cost;
+  for (auto _ : state) {
+    auto video =
+        platform::VideoPlayerController::create(path, platform::VideoSourceKind::file, runner);
+    engine.runApp(exerciseScreen(video));
+    auto caughtUp = [&] {
+      if (engine.hasScheduledFrame()) engine.drawFrame();
+      const auto& value = video->value();
+      return value.hasError() || (value.isPlaying && !value.isBuffering && video->isDecoderIdle() &&
+                                  !engine.hasScheduledFrame());
+    };
+    for (int frame = 0; frame < kClipFrames; ++frame) {
+      if (!pump.until(caughtUp)) {
+        state.SkipWithError("playback stalled");
+        return;
+      }
+      if (video->value().hasError()) break;
+      runner.advance(kFrameInterval);
+    }
+    engine.runApp(ui::SizedBox::shrink());
+    engine.drawFrame();
+    if (video->value().hasError()) {
+      state.SkipWithError(video->value().errorDescription->c_str());
+      break;
+    }
+    video.reset();
+    runner.runUntilIdle();
+  }
+  cost.report(state, kClipFrames);
+}
+BENCHMARK(BM_PlaybackThroughWidget)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -1,7 +1,7 @@
 // Video playback of the committed 12.8 s H.264 clip (160x90, 10 fps, tests/fixtures/media)
 // against bare FFmpeg on the same file in the same run. What a user feels:
 // - BM_FirstFrameThroughWidget: from making a controller on the local file, as the module's video
-//   service does, to the first frame drawn by a 120 Hz host with the video's picture in the
+//   service does, to the first frame drawn (as soon as asked for) with the video's picture in the
 //   module's player widget on an exercise screen of a phone (390x844 at device pixel ratio 3);
 //   baseline BM_BareFirstFrame (open, probe and decode up to the first picture, on a new thread
 //   as the decoder does).
@@ -17,6 +17,7 @@
 // cost of our decoder thread, frame queue, controller and, through the widget, of presenting.
 #include <benchmark/benchmark.h>
 #include <time.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -38,9 +39,12 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "module/src/common_widgets/video_player/video_player_widget.h"
+#include "module/src/common_widgets/video_player/cached_video_player.h"
+#include "module/src/common_widgets/video_player/video_player_service.h"
+#include "platform/cache/file_cache_manager.h"
 #include "platform/media/video_player_controller.h"
 #include "platform/widgets/video_player.h"
+#include "providers/widgets/consumer.h"
 #include "ui/async/clock.h"
 #include "ui/async/task_runner.h"
 #include "ui/embedder/engine.h"
@@ -65,9 +69,9 @@ std::string clipPath() {
   return (root / "tests" / "fixtures" / "media" / "h264_12800ms.mp4").string();
 }
 
-// The decoder's codec threads, so the bare loops decode with the same parallelism.
-int codecThreads() {
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+// The decoder's codec threads for the clip, so the bare loops decode with the same parallelism.
+int codecThreads(const AVCodecParameters& clip) {
+  return platform::VideoDecoder::codecThreadsFor(clip.width, clip.height);
 }
 
 double processCpuSeconds() {
@@ -144,7 +148,7 @@ struct BareDecoder {
     if (stream < 0 || !decoder) return;
     codec = avcodec_alloc_context3(decoder);
     avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
-    codec->thread_count = codecThreads();
+    codec->thread_count = codecThreads(*format->streams[stream]->codecpar);
     if (avcodec_open2(codec, decoder, nullptr) < 0) return;
     packet = av_packet_alloc();
     frame = av_frame_alloc();
@@ -205,21 +209,51 @@ int decodeOnItsOwnThread(const std::string& path, int limit,
 
 // The phone the frame budgets are set for.
 const ui::ViewportMetrics kPhone{.logicalSize = {390, 844}, .devicePixelRatio = 3};
-constexpr ui::Duration kVsync = std::chrono::microseconds(8333);  // 120 Hz
+constexpr const char* kClipUrl = "http://127.0.0.1:9/videos/clip.mp4";
 
-// A screen as the module shows an exercise: a title, the 200-high video area holding the module's
-// player widget (autoplay, looping, playback controls) and instructions below it.
-ui::WidgetPtr exerciseScreen(std::shared_ptr<platform::VideoPlayerController> video) {
+// The module's cached video service with the clip in its file cache, noting the controllers it
+// makes and when.
+class CachedClip : public velk::VideoPlayerService {
+ public:
+  CachedClip(ui::TaskRunner& runner, const std::string& clip)
+      : dir_(std::filesystem::temp_directory_path() /
+             ("velk-video-bench-" + std::to_string(::getpid()))),
+        cache_(std::make_shared<platform::FileCacheManager>(
+            runner, platform::FileCacheOptions{.directory = dir_})),
+        service_(cache_) {
+    std::filesystem::create_directories(cache_->pathFor(kClipUrl).parent_path());
+    std::filesystem::copy_file(clip, cache_->pathFor(kClipUrl),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  ~CachedClip() override { std::filesystem::remove_all(dir_); }
+
+  ui::Future<velk::VideoControllerPtr> getControllerForVideo(std::string url) override {
+    made = std::chrono::steady_clock::now();
+    auto future = service_.getControllerForVideo(std::move(url));
+    if (future.isCompleted() && !future.hasError()) controller = future.get();
+    return future;
+  }
+
+  std::chrono::steady_clock::time_point made;
+  velk::VideoControllerPtr controller;
+
+ private:
+  std::filesystem::path dir_;
+  std::shared_ptr<platform::FileCacheManager> cache_;
+  velk::CachedVideoPlayerService service_;
+};
+
+// A screen as the module shows an exercise: a title, the module's 200-high video player
+// (autoplay, looping, playback controls) of the clip and instructions below it, under a provider
+// scope of its own whose video service is `clip`.
+ui::WidgetPtr exerciseScreen(std::shared_ptr<CachedClip> clip, int round) {
   ui::WidgetList children{
       ui::make<ui::Padding>({
           .padding = ui::EdgeInsets::fromLTRB(20, 60, 20, 20),
           .child = ui::Text::plain(
               "Hip bridge", ui::TextStyle{.fontSize = 24, .fontWeight = ui::FontWeight::w800}),
       }),
-      ui::make<ui::SizedBox>({
-          .height = 200,
-          .child = ui::make<velk::VideoPlayerWidget>({.controller = std::move(video)}),
-      }),
+      ui::make<velk::CachedVideoPlayer>({.videoUrl = kClipUrl, .showControls = true}),
   };
   for (const char* step : {"Lie on your back with your knees bent and your feet flat on the floor.",
                            "Press through your heels and lift your hips until your body forms a "
@@ -230,7 +264,15 @@ ui::WidgetPtr exerciseScreen(std::shared_ptr<platform::VideoPlayerController> vi
         .child = ui::Text::plain(step, ui::TextStyle{.fontSize = 16}),
     }));
   }
-  return ui::make<ui::Column>({.children = std::move(children)});
+  std::shared_ptr<velk::VideoPlayerService> service = std::move(clip);
+  return ui::make<providers::ProviderScope>({
+      .key = ui::ValueKey<int>::make(round),
+      .overrides = {velk::videoPlayerRepositoryProvider.overrideWithValue(service)},
+      // A page sits behind its route's repaint boundary.
+      .child = ui::make<ui::RepaintBoundary>({
+          .child = ui::make<ui::Column>({.children = std::move(children)}),
+      }),
+  });
 }
 
 // Whether the tree below `element` holds a video view whose picture has pixels.
@@ -247,8 +289,9 @@ bool showsVideoPicture(const ui::Element& element, bool inVideoView = false) {
   return found;
 }
 
-// A host's loop on a real clock: it runs the tasks that are due and draws a frame when one is
-// asked for, at most one per vsync interval.
+// A host's loop on a real clock: it runs the tasks that are due and draws a frame as soon as one
+// is asked for. A phone's host would wait for its next vsync; that wait is the display's, not
+// the module's, so it is left out.
 class HostLoop {
  public:
   explicit HostLoop(ui::Engine& engine) : engine_(engine) {}
@@ -258,51 +301,47 @@ class HostLoop {
     ui::TaskRunner& runner = engine_.runner();
     for (;;) {
       runner.runUntilIdle();
-      const ui::TimePoint now = runner.now();
-      if (engine_.hasScheduledFrame() && now >= nextVsync_) {
-        nextVsync_ = now + kVsync;
+      if (engine_.hasScheduledFrame()) {
         engine_.drawFrame();
         if (done()) return true;
         continue;
       }
-      std::optional<ui::TimePoint> wake = runner.nextTimerDue();
-      if (engine_.hasScheduledFrame()) wake = wake ? std::min(*wake, nextVsync_) : nextVsync_;
-      const ui::TimePoint giveUp = now + std::chrono::seconds(10);
-      runner.waitForWork(wake ? std::min(*wake, giveUp) : giveUp);
+      const ui::TimePoint giveUp = runner.now() + std::chrono::seconds(10);
+      const std::optional<ui::TimePoint> timer = runner.nextTimerDue();
+      runner.waitForWork(timer ? std::min(*timer, giveUp) : giveUp);
       if (runner.now() >= giveUp) return false;
     }
   }
 
  private:
   ui::Engine& engine_;
-  ui::TimePoint nextVsync_{0};  // the earliest time of the next frame
 };
 
-// From making the controller, as the module's video service does, to the first frame drawn
-// (built, laid out, painted and rasterised) with the video's picture in the module's player
-// widget, on a real clock with a 120 Hz host.
+// From the module's video service making the controller for the cached clip (when the exercise
+// screen first builds) to the first frame drawn (built, laid out, painted and rasterised) with
+// the video's picture, on a real clock.
 void BM_FirstFrameThroughWidget(benchmark::State& state) {
-  const std::string path = clipPath();
   ui::RealClock clock;
   ui::Engine engine(clock, kPhone);
   ui::TaskRunner& runner = engine.runner();
   HostLoop host(engine);
+  auto clip = std::make_shared<CachedClip>(runner, clipPath());
+  int round = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    auto video =
-        platform::VideoPlayerController::create(path, platform::VideoSourceKind::file, runner);
-    engine.runApp(exerciseScreen(video));
-    const bool shown = host.runUntilDrawn(
-        [&] { return video->value().hasError() || showsVideoPicture(*engine.rootElement()); });
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    engine.runApp(ui::SizedBox::shrink());
-    engine.drawFrame();
-    if (!shown || video->value().hasError()) {
-      state.SkipWithError(shown ? video->value().errorDescription->c_str() : "no frame came");
+    engine.runApp(exerciseScreen(clip, round++));
+    auto failed = [&] { return clip->controller && clip->controller->value().hasError(); };
+    const bool shown =
+        host.runUntilDrawn([&] { return failed() || showsVideoPicture(*engine.rootElement()); });
+    const auto end = std::chrono::steady_clock::now();
+    if (!shown || failed()) {
+      state.SkipWithError(shown ? "the clip failed" : "no frame came");
       break;
     }
-    video.reset();  // the player widget has gone, so this joins the decoder thread
+    state.SetIterationTime(std::chrono::duration<double>(end - clip->made).count());
+    // The screen goes, and with it the player and (its notifier gone) the controller.
+    clip->controller.reset();
+    engine.runApp(ui::SizedBox::shrink());
+    engine.drawFrame();
     runner.runUntilIdle();
   }
 }
@@ -388,42 +427,43 @@ BENCHMARK(BM_PlaybackThroughController)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-// One pass of the clip through the module's player widget on the exercise screen, every frame
-// drawn as the host would draw it, on a fake clock moved a frame at a time once the decoder has
-// caught up: decoding, conversion, the controller, the controls and the raster of each frame.
+// One pass of the clip through the module's player on the exercise screen, every frame drawn as
+// the host would draw it, on a fake clock moved a frame at a time once the decoder has caught up:
+// decoding, conversion, the controller, the controls and the raster of each frame.
 void BM_PlaybackThroughWidget(benchmark::State& state) {
-  const std::string path = clipPath();
   ui::FakeClock clock;
   ui::Engine engine(clock, kPhone);
   ui::TaskRunner& runner = engine.runner();
   Pump pump(runner);
+  auto clip = std::make_shared<CachedClip>(runner, clipPath());
   PlaybackCost cost;
+  int round = 0;
   for (auto _ : state) {
-    auto video =
-        platform::VideoPlayerController::create(path, platform::VideoSourceKind::file, runner);
-    engine.runApp(exerciseScreen(video));
+    engine.runApp(exerciseScreen(clip, round++));
     auto caughtUp = [&] {
       if (engine.hasScheduledFrame()) engine.drawFrame();
-      const auto& value = video->value();
-      return value.hasError() || (value.isPlaying && !value.isBuffering && video->isDecoderIdle() &&
-                                  !engine.hasScheduledFrame());
+      if (!clip->controller) return false;
+      const auto& value = clip->controller->value();
+      return value.hasError() || (value.isPlaying && !value.isBuffering &&
+                                  clip->controller->isDecoderIdle() && !engine.hasScheduledFrame());
     };
     for (int frame = 0; frame < kClipFrames; ++frame) {
       if (!pump.until(caughtUp)) {
         state.SkipWithError("playback stalled");
         return;
       }
-      if (video->value().hasError()) break;
+      if (clip->controller->value().hasError()) break;
       runner.advance(kFrameInterval);
     }
+    const bool failed = clip->controller->value().hasError();
+    clip->controller.reset();
     engine.runApp(ui::SizedBox::shrink());
     engine.drawFrame();
-    if (video->value().hasError()) {
-      state.SkipWithError(video->value().errorDescription->c_str());
+    runner.runUntilIdle();
+    if (failed) {
+      state.SkipWithError("the clip failed");
       break;
     }
-    video.reset();
-    runner.runUntilIdle();
   }
   cost.report(state, kClipFrames);
 }

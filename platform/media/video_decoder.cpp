@@ -84,7 +84,8 @@ struct VideoDecoder::Demuxer {
   AVRational timeBase{1, 1};
   std::int64_t startPts = 0;
   VideoInfo info;
-  TargetSize frameSize;  // of the images made
+  bool sampleAspectKnown = false;  // the container said how wide a pixel is
+  TargetSize maxFrameSize;         // taken from the decoder at each wake-up
 
   // Decoding state of the current pass.
   std::uint64_t serial = 0;
@@ -95,15 +96,26 @@ struct VideoDecoder::Demuxer {
   ui::Duration step{0};  // the last gap between frames
   int decodeErrors = 0;  // in a row
 
-  void open(const std::string& source, VideoSourceKind kind, TargetSize maxFrameSize,
-            void* interruptOpaque, int (*interrupt)(void*));
+  void open(const std::string& source, VideoSourceKind kind, void* interruptOpaque,
+            int (*interrupt)(void*));
+  void learnSampleAspect(const AVFrame* first);
   ui::ImagePtr convert(AVFrame* source);
   bool seekStream(ui::Duration target);
 };
 
+namespace {
+
+// A stream whose container header already names its codec and picture size (MP4 and the like):
+// it needs no probing, which would read and decode its first frames once more.
+bool describedByHeader(const AVStream* stream, const AVCodec* decoder) {
+  return decoder && stream->codecpar->codec_id != AV_CODEC_ID_NONE && stream->codecpar->width > 0 &&
+         stream->codecpar->height > 0;
+}
+
+}  // namespace
+
 void VideoDecoder::Demuxer::open(const std::string& source, VideoSourceKind kind,
-                                 TargetSize maxFrameSize, void* interruptOpaque,
-                                 int (*interrupt)(void*)) {
+                                 void* interruptOpaque, int (*interrupt)(void*)) {
   // 1. Only plain web URLs go to the network; everything FFmpeg opens for them (redirects,
   //    playlists, segments) stays within the network protocols, and a cached file within
   //    `file`.
@@ -128,11 +140,16 @@ void VideoDecoder::Demuxer::open(const std::string& source, VideoSourceKind kind
   av_dict_free(&options);
   if (result < 0) throw DecodeFailure{"Video could not be opened (" + errorText(result) + ")"};
 
-  // 2. Find the video stream and its decoder; every other stream is skipped while demuxing.
-  result = avformat_find_stream_info(format, nullptr);
-  if (result < 0) throw DecodeFailure{"Video could not be read (" + errorText(result) + ")"};
+  // 2. Find the video stream and its decoder, probing the stream only when the header does not
+  //    describe it; every other stream is skipped while demuxing.
   const AVCodec* decoder = nullptr;
   stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  if (stream < 0 || !describedByHeader(format->streams[stream], decoder)) {
+    result = avformat_find_stream_info(format, nullptr);
+    if (result < 0) throw DecodeFailure{"Video could not be read (" + errorText(result) + ")"};
+    decoder = nullptr;
+    stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  }
   if (stream < 0 || !decoder) throw DecodeFailure{"Video has no playable video stream"};
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     format->streams[i]->discard = static_cast<int>(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -142,26 +159,22 @@ void VideoDecoder::Demuxer::open(const std::string& source, VideoSourceKind kind
   if (!codec || avcodec_parameters_to_context(codec, video->codecpar) < 0) {
     throw DecodeFailure{"Video codec could not be set up"};
   }
-  codec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  codec->thread_count = codecThreadsFor(video->codecpar->width, video->codecpar->height);
   result = avcodec_open2(codec, decoder, nullptr);
   if (result < 0)
     throw DecodeFailure{"Video codec could not be opened (" + errorText(result) + ")"};
 
-  // 3. Size (corrected for non-square pixels) and length.
-  int width = video->codecpar->width;
-  int height = video->codecpar->height;
+  // 3. Size (corrected for non-square pixels, once known) and length.
+  const int width = video->codecpar->width;
+  const int height = video->codecpar->height;
   if (width <= 0 || height <= 0) throw DecodeFailure{"Video has no picture size"};
   if (width > kMaxSide || height > kMaxSide) {
     throw DecodeFailure{"Video too large (" + std::to_string(width) + "x" + std::to_string(height) +
                         ")"};
   }
-  AVRational aspect = av_guess_sample_aspect_ratio(format, video, nullptr);
-  if (aspect.num > 0 && aspect.den > 0 && aspect.num != aspect.den) {
-    width = std::clamp(static_cast<int>(std::lround(width * av_q2d(aspect))), 1, kMaxSide);
-  }
   info.width = width;
   info.height = height;
-  frameSize = fitInside(width, height, maxFrameSize);
+  learnSampleAspect(nullptr);
   if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
     info.duration = streamTime(format->duration, 0, AV_TIME_BASE_Q).value_or(ui::Duration(0));
   } else if (video->duration != AV_NOPTS_VALUE && video->duration > 0) {
@@ -176,11 +189,26 @@ void VideoDecoder::Demuxer::open(const std::string& source, VideoSourceKind kind
   if (!packet || !frame || !pending) throw DecodeFailure{"Out of memory opening video"};
 }
 
+// Widens the display size for non-square pixels, from the container or, when it does not say
+// (an unprobed stream keeps it in the codec's headers), from the first decoded frame.
+void VideoDecoder::Demuxer::learnSampleAspect(const AVFrame* first) {
+  if (sampleAspectKnown) return;
+  AVStream* video = format->streams[stream];
+  const AVRational aspect =
+      av_guess_sample_aspect_ratio(format, video, const_cast<AVFrame*>(first));
+  if (aspect.num <= 0 || aspect.den <= 0) return;
+  sampleAspectKnown = true;
+  if (aspect.num == aspect.den) return;
+  info.width = std::clamp(static_cast<int>(std::lround(video->codecpar->width * av_q2d(aspect))), 1,
+                          kMaxSide);
+}
+
 ui::ImagePtr VideoDecoder::Demuxer::convert(AVFrame* source) {
   if (source->width <= 0 || source->height <= 0 || source->width > kMaxSide ||
       source->height > kMaxSide) {
     return nullptr;
   }
+  const TargetSize frameSize = fitInside(info.width, info.height, maxFrameSize);
   const auto sourceFormat = static_cast<AVPixelFormat>(source->format);
   scaler = sws_getCachedContext(scaler, source->width, source->height, sourceFormat,
                                 frameSize.width, frameSize.height, kOutputFormat, SWS_BILINEAR,
@@ -219,8 +247,8 @@ VideoDecoder::VideoDecoder(std::string source, VideoSourceKind kind, Events even
                            TargetSize maxFrameSize)
     : source_(std::move(source)),
       kind_(kind),
-      maxFrameSize_(maxFrameSize),
-      events_(std::move(events)) {
+      events_(std::move(events)),
+      maxFrameSize_(maxFrameSize) {
   // Failures reach the screen as the controller's error value; FFmpeg's own console
   // messages would be the module logging, which it does not do.
   static std::once_flag quiet;
@@ -260,7 +288,18 @@ void VideoDecoder::setLooping(bool looping) {
   wake_.notify_all();
 }
 
-VideoDecoder::Due VideoDecoder::takeDue(ui::Duration at, std::uint64_t serial) {
+void VideoDecoder::setMaxFrameSize(TargetSize size) {
+  std::lock_guard lock(mutex_);
+  maxFrameSize_ = size;
+}
+
+int VideoDecoder::codecThreadsFor(int width, int height) {
+  const std::int64_t pixels = std::int64_t{width} * height;
+  const int wanted = pixels <= 640 * 360 ? 1 : pixels <= 1280 * 720 ? 2 : 4;
+  return std::clamp(wanted, 1, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+}
+
+VideoDecoder::Due VideoDecoder::takeDue(ui::Duration at, std::uint64_t serial, bool orFirst) {
   Due due;
   {
     std::lock_guard lock(mutex_);
@@ -271,7 +310,7 @@ VideoDecoder::Due VideoDecoder::takeDue(ui::Duration at, std::uint64_t serial) {
         queue_.pop_front();
         continue;
       }
-      if (frame.at > at) {
+      if (frame.at > at && !(orFirst && !due.latest && !frame.end)) {
         due.nextAt = frame.at;
         break;
       }
@@ -323,6 +362,7 @@ bool VideoDecoder::waitForRoom(Demuxer& demuxer) {
       ended_ = false;
     }
     demuxer.serial = serial_;
+    demuxer.maxFrameSize = maxFrameSize_;
   }
   if (target) {
     demuxer.seekStream(*target);
@@ -343,20 +383,34 @@ void VideoDecoder::run() {
   } finished{this};
   Demuxer d;
   try {
-    d.open(source_, kind_, maxFrameSize_, this, &VideoDecoder::interruptRequested);
+    d.open(source_, kind_, this, &VideoDecoder::interruptRequested);
   } catch (const DecodeFailure& failure) {
     if (!interrupt_ && events_.failed) events_.failed(failure.message);
     return;
   }
-  if (events_.opened) events_.opened(d.info);
+  // The player hears of the video together with its first frame (the opened event wakes it),
+  // so that it never shows an initialised video without a picture.
+  bool announced = false;
+  {
+    std::lock_guard lock(mutex_);
+    wakePosted_ = true;
+  }
+  auto queue = [&](VideoFrame frame) {
+    push(std::move(frame));
+    if (!announced) {
+      announced = true;
+      if (events_.opened) events_.opened(d.info);
+    }
+  };
 
   auto deliver = [&](AVFrame* frame, ui::Duration pts) {
+    d.learnSampleAspect(frame);
     if (auto image = d.convert(frame)) {
-      push({.image = std::move(image),
-            .pts = pts,
-            .loopOffset = d.loopOffset,
-            .at = d.loopOffset + pts,
-            .serial = d.serial});
+      queue({.image = std::move(image),
+             .pts = pts,
+             .loopOffset = d.loopOffset,
+             .at = d.loopOffset + pts,
+             .serial = d.serial});
     }
   };
 
@@ -377,12 +431,12 @@ void VideoDecoder::run() {
       d.loopOffset += clipLength;
       return;
     }
-    push({.image = nullptr,
-          .pts = clipLength,
-          .loopOffset = d.loopOffset,
-          .at = d.loopOffset + clipLength,
-          .serial = d.serial,
-          .end = true});
+    queue({.image = nullptr,
+           .pts = clipLength,
+           .loopOffset = d.loopOffset,
+           .at = d.loopOffset + clipLength,
+           .serial = d.serial,
+           .end = true});
   };
 
   auto fail = [&](const std::string& message) {

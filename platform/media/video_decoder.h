@@ -44,6 +44,8 @@ struct VideoFrame {
 class VideoDecoder {
  public:
   struct Events {
+    // The video is open and its first frame (or, for a clip without one, its end) is queued, so
+    // the player can show a picture as soon as it learns the video's size.
     std::function<void(const VideoInfo&)> opened;
     std::function<void(const std::string& message)> failed;  // open or a later read error
     // Frames were queued since the player last took some, or the decoder went idle.
@@ -68,6 +70,14 @@ class VideoDecoder {
   void seek(ui::Duration target, std::uint64_t serial);
   // Whether the decoder goes on from the start when it reaches the end of the clip.
   void setLooping(bool looping);
+  // Frames converted from now on are fitted inside `size` instead: a player sets the pixels its
+  // views draw frames in, so that a frame is made once, at the size it is shown.
+  void setMaxFrameSize(TargetSize size);
+
+  // Codec threads for a picture of `width` x `height`: one for a small picture, which decodes
+  // faster than threads could hand its frames over (and shows its first frame sooner); more,
+  // up to four and the machine's cores, as pictures grow.
+  static int codecThreadsFor(int width, int height);
 
   struct Due {
     std::optional<VideoFrame> latest;    // the last frame due at or before the time asked
@@ -76,8 +86,9 @@ class VideoDecoder {
     bool ended = false;                  // nothing more will come for this serial
   };
   // Takes the frames of `serial` due at or before `at`, keeping only the latest (and stopping
-  // at the end marker); frames of other serials are dropped.
-  Due takeDue(ui::Duration at, std::uint64_t serial);
+  // at the end marker); frames of other serials are dropped. With `orFirst`, the first queued
+  // frame is taken even when it is not due yet (a player with no picture shows one at once).
+  Due takeDue(ui::Duration at, std::uint64_t serial, bool orFirst = false);
 
   // True while the decoder has nothing to do: its queue is full, the clip has ended, it failed,
   // or it is stopping.
@@ -92,7 +103,6 @@ class VideoDecoder {
 
   const std::string source_;
   const VideoSourceKind kind_;
-  const TargetSize maxFrameSize_;
   Events events_;
 
   mutable std::mutex mutex_;
@@ -101,6 +111,7 @@ class VideoDecoder {
   bool stop_ = false;                       // guarded by mutex_
   std::atomic<bool> interrupt_{false};      // stop_, readable inside FFmpeg's blocking I/O
   bool looping_ = false;                    // guarded by mutex_
+  TargetSize maxFrameSize_;                 // guarded by mutex_
   std::optional<ui::Duration> seekTarget_;  // guarded by mutex_: a seek not yet started
   std::uint64_t seekSerial_ = 0;            // guarded by mutex_
   std::uint64_t serial_ = 0;                // guarded by mutex_: the serial being decoded

@@ -72,6 +72,29 @@ void VideoPlayerController::Subscription::cancel() {
   id_ = 0;
 }
 
+VideoPlayerController::FrameSizeRequest::FrameSizeRequest(FrameSizeRequest&& other) noexcept
+    : controller_(std::move(other.controller_)), id_(std::exchange(other.id_, 0)) {}
+
+VideoPlayerController::FrameSizeRequest& VideoPlayerController::FrameSizeRequest::operator=(
+    FrameSizeRequest&& other) noexcept {
+  if (this != &other) {
+    cancel();
+    controller_ = std::move(other.controller_);
+    id_ = std::exchange(other.id_, 0);
+  }
+  return *this;
+}
+
+void VideoPlayerController::FrameSizeRequest::update(TargetSize size) {
+  if (auto controller = controller_.lock()) controller->setFrameSizeRequest(id_, size);
+}
+
+void VideoPlayerController::FrameSizeRequest::cancel() {
+  if (auto controller = controller_.lock()) controller->setFrameSizeRequest(id_, std::nullopt);
+  controller_.reset();
+  id_ = 0;
+}
+
 std::shared_ptr<VideoPlayerController> VideoPlayerController::network(std::string url) {
   assert(ui::TaskRunner::current() && "a video player needs a task runner on this thread");
   return create(std::move(url), VideoSourceKind::network, *ui::TaskRunner::current());
@@ -132,7 +155,7 @@ ui::Future<void> VideoPlayerController::initialize() {
             });
           },
   };
-  decoder_ = std::make_unique<VideoDecoder>(source_, kind_, std::move(events), maxFrameSize_);
+  decoder_ = std::make_unique<VideoDecoder>(source_, kind_, std::move(events), frameSizeBound());
   decoder_->setLooping(value_.isLooping);
   return initialized_;
 }
@@ -144,9 +167,9 @@ void VideoPlayerController::onOpened(const VideoInfo& info) {
   next.size = ui::Size{static_cast<double>(info.width), static_cast<double>(info.height)};
   next.isInitialized = true;
   anchorTime_ = runner_.now();
-  update(next, false);
+  // The decoder has queued the first frame by now: the value turns initialised with its picture.
+  present(std::move(next));
   if (initialization_) initialization_->setValue();
-  present();
 }
 
 void VideoPlayerController::onFailed(const std::string& message) {
@@ -170,8 +193,7 @@ void VideoPlayerController::play() {
   }
   next.isPlaying = true;
   next.isCompleted = false;
-  update(next, false);
-  present();
+  present(std::move(next));
 }
 
 void VideoPlayerController::pause() {
@@ -181,8 +203,7 @@ void VideoPlayerController::pause() {
   VideoPlayerValue next = value_;
   next.isPlaying = false;
   next.isBuffering = false;
-  update(next, false);
-  present();
+  present(std::move(next));
 }
 
 void VideoPlayerController::setLooping(bool looping) {
@@ -200,8 +221,7 @@ void VideoPlayerController::seekTo(ui::Duration position) {
   VideoPlayerValue next = value_;
   restartAt(position, next);
   next.isCompleted = false;
-  update(next, false);
-  present();
+  present(std::move(next));
 }
 
 void VideoPlayerController::setVolume(double volume) {
@@ -216,6 +236,34 @@ VideoPlayerController::Subscription VideoPlayerController::addListener(
   const auto id = listeners_->nextId++;
   listeners_->listeners.emplace(id, std::make_shared<std::function<void()>>(std::move(listener)));
   return Subscription(listeners_, id);
+}
+
+VideoPlayerController::FrameSizeRequest VideoPlayerController::requestFrameSize(TargetSize size) {
+  const std::uint64_t id = nextFrameSizeRequest_++;
+  setFrameSizeRequest(id, size);
+  return FrameSizeRequest(weak_from_this(), id);
+}
+
+TargetSize VideoPlayerController::frameSizeBound() const {
+  // The largest request, then within maxFrameSize on each side (0 leaves a side free).
+  TargetSize views;
+  for (const auto& [id, size] : frameSizeRequests_) {
+    views.width = std::max(views.width, size.width);
+    views.height = std::max(views.height, size.height);
+  }
+  auto narrower = [](int a, int b) { return a == 0 ? b : b == 0 ? a : std::min(a, b); };
+  return {narrower(maxFrameSize_.width, views.width), narrower(maxFrameSize_.height, views.height)};
+}
+
+void VideoPlayerController::setFrameSizeRequest(std::uint64_t id, std::optional<TargetSize> size) {
+  const TargetSize before = frameSizeBound();
+  // A view that is not laid out yet asks for nothing.
+  if (size && size->width > 0 && size->height > 0) {
+    frameSizeRequests_[id] = *size;
+  } else {
+    frameSizeRequests_.erase(id);
+  }
+  if (decoder_ && frameSizeBound() != before) decoder_->setMaxFrameSize(frameSizeBound());
 }
 
 void VideoPlayerController::dispose() {
@@ -256,13 +304,15 @@ void VideoPlayerController::cancelTick() {
 // few frames queued ahead of it. Each tick takes the latest frame that is due (dropping any it
 // was too late for) and sleeps until the next queued one is. With nothing queued ahead and the
 // clip not finished, the clock stops (buffering) and the decoder's next frame wakes it again.
-void VideoPlayerController::present() {
-  if (disposed_ || !decoder_ || !value_.isInitialized || value_.hasError()) return;
+void VideoPlayerController::present(VideoPlayerValue next) {
+  if (disposed_ || !decoder_ || !next.isInitialized || next.hasError()) {
+    update(next, false);
+    return;
+  }
   cancelTick();
   const ui::TimePoint now = runner_.now();
   const ui::Duration at = timelineAt(now);
-  VideoPlayerValue next = value_;
-  VideoDecoder::Due due = decoder_->takeDue(at, serial_);
+  VideoDecoder::Due due = decoder_->takeDue(at, serial_, /*orFirst=*/!frame_);
 
   // 1. The frame to show. A frame of the decoder's next pass after looping was switched off
   //    ends this pass instead.

@@ -61,6 +61,29 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
     std::uint64_t id_ = 0;
   };
 
+  // A view's wish for frames no larger than it draws them, in pixels: frames are made fitted
+  // inside the largest size that live requests ask for (and inside maxFrameSize), never larger
+  // than the video. The request ends when its handle goes (or on cancel()); may outlive the
+  // controller.
+  class FrameSizeRequest {
+   public:
+    FrameSizeRequest() = default;
+    FrameSizeRequest(FrameSizeRequest&& other) noexcept;
+    FrameSizeRequest& operator=(FrameSizeRequest&& other) noexcept;
+    ~FrameSizeRequest() { cancel(); }
+    // Asks for `size` from now on.
+    void update(TargetSize size);
+    void cancel();
+    bool isActive() const { return id_ != 0; }
+
+   private:
+    friend class VideoPlayerController;
+    FrameSizeRequest(std::weak_ptr<VideoPlayerController> controller, std::uint64_t id)
+        : controller_(std::move(controller)), id_(id) {}
+    std::weak_ptr<VideoPlayerController> controller_;
+    std::uint64_t id_ = 0;
+  };
+
   // A controller for a video at an http or https URL, on the runner of this thread.
   static std::shared_ptr<VideoPlayerController> network(std::string url);
   // A controller for a video file on this machine, on the runner of this thread.
@@ -97,6 +120,11 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   // Calls `listener` after every change of the value or of the current frame.
   [[nodiscard]] Subscription addListener(std::function<void()> listener);
 
+  // Asks for frames fitted inside `size` pixels (see FrameSizeRequest).
+  [[nodiscard]] FrameSizeRequest requestFrameSize(TargetSize size);
+  // The bound frames are made within now: maxFrameSize narrowed by the live requests.
+  TargetSize frameSizeBound() const;
+
   // True while the decoder thread has nothing to do: frames are queued ahead of playback up to
   // its limit, or the clip has ended. Lets a test on a fake clock step playback
   // deterministically by letting the decoder catch up first.
@@ -113,8 +141,10 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
 
   void onOpened(const VideoInfo& info);
   void onFailed(const std::string& message);
-  // Shows the frame due now, handles the end of the clip, and schedules the next tick.
-  void present();
+  // Shows the frame due now, handles the end of the clip, and schedules the next tick, updating
+  // the value to `next` with what that changes.
+  void present(VideoPlayerValue next);
+  void present() { present(value_); }
   // Restarts decoding at `position`; playback waits (buffering) until the frames are there.
   void restartAt(ui::Duration position, VideoPlayerValue& next);
   ui::Duration timelineAt(ui::TimePoint now) const;
@@ -122,6 +152,7 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   void cancelTick();
   void update(const VideoPlayerValue& next, bool frameChanged);
   void notifyListeners();
+  void setFrameSizeRequest(std::uint64_t id, std::optional<TargetSize> size);
 
   ui::TaskRunner& runner_;
   const std::string source_;
@@ -144,6 +175,8 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   std::optional<ui::TaskRunner::TimerId> tick_;
 
   std::shared_ptr<Subscription::Registry> listeners_;
+  std::map<std::uint64_t, TargetSize> frameSizeRequests_;
+  std::uint64_t nextFrameSizeRequest_ = 1;
 };
 
 }  // namespace platform

@@ -77,10 +77,14 @@ ui::WidgetPtr Chewie::build(ui::BuildContext&) const {
   if (controller_->showControls()) {
     layers.push_back(ui::make<PlayerControls>({.controller = controller_}));
   }
-  return ui::make<ui::Center>({
-      .child = ui::make<ui::AspectRatio>({
-          .aspectRatio = video->value().aspectRatio(),
-          .child = ui::make<ui::Stack>({.fit = ui::StackFit::expand, .children = layers}),
+  // The player repaints with every frame of the video: a layer of its own keeps that from
+  // repainting the screen around it.
+  return ui::make<ui::RepaintBoundary>({
+      .child = ui::make<ui::Center>({
+          .child = ui::make<ui::AspectRatio>({
+              .aspectRatio = video->value().aspectRatio(),
+              .child = ui::make<ui::Stack>({.fit = ui::StackFit::expand, .children = layers}),
+          }),
       }),
   });
 }

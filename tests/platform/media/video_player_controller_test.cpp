@@ -8,6 +8,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/media/media_error.h"
 #include "tests/platform/media/media_fixtures.h"
@@ -55,7 +57,9 @@ struct VideoPlayerControllerTest : ::testing::Test {
 
   // Opens `source` and waits until it is initialised and shows its first frame.
   void open(const std::string& source = gClip) {
-    controller = VideoPlayerController::create(source, VideoSourceKind::file, runner);
+    if (!controller || controller->dataSource() != source) {
+      controller = VideoPlayerController::create(source, VideoSourceKind::file, runner);
+    }
     auto initialized = controller->initialize();
     ASSERT_TRUE(pumpUntil(runner, [&] {
       return initialized.isCompleted() && controller->currentFrame() &&
@@ -103,7 +107,19 @@ TEST(VideoPlayerValueTest, DefaultsAndTextForm) {
 }
 
 TEST_F(VideoPlayerControllerTest, InitializeReadsLengthSizeAndFirstFrame) {
-  open();
+  // The value turns initialised together with the first frame: no listener sees a video that
+  // is initialised but has no picture, nor does the initialisation complete without one.
+  controller = VideoPlayerController::create(gClip, VideoSourceKind::file, runner);
+  int pictureless = 0;
+  auto subscription = controller->addListener([&] {
+    if (value().isInitialized && !controller->currentFrame()) ++pictureless;
+  });
+  bool framedWhenDone = false;
+  controller->initialize().onComplete(
+      [&](const ui::Future<void>&) { framedWhenDone = controller->currentFrame() != nullptr; });
+  ASSERT_NO_FATAL_FAILURE(open());
+  EXPECT_EQ(pictureless, 0);
+  EXPECT_TRUE(framedWhenDone);
   EXPECT_TRUE(value().isInitialized);
   EXPECT_EQ(value().duration, 1s);
   EXPECT_EQ(value().size, (ui::Size{64, 48}));
@@ -118,14 +134,86 @@ TEST_F(VideoPlayerControllerTest, InitializeReadsLengthSizeAndFirstFrame) {
   EXPECT_TRUE(controller->initialize().isCompleted());  // the same future again
 }
 
-TEST_F(VideoPlayerControllerTest, FramesFitAMaximumSize) {
-  controller = VideoPlayerController::create(gClip, VideoSourceKind::file, runner, {32, 32});
-  controller->initialize();
-  ASSERT_TRUE(pumpUntil(runner, [&] { return controller->currentFrame() != nullptr; }));
-  EXPECT_EQ(value().size, (ui::Size{64, 48}));  // the video's own size
-  EXPECT_EQ(controller->currentFrame()->width(), 32);
-  EXPECT_EQ(controller->currentFrame()->height(), 24);
-  EXPECT_EQ(shownFrame(), 0);
+TEST_F(VideoPlayerControllerTest, FramesFitTheMaximumAndWhatViewsAskFor) {
+  // The 64x48 clip: frames are fitted inside the maximum and the largest view's request, and
+  // never made larger than the video.
+  struct Case {
+    const char* name;
+    TargetSize maxFrameSize;
+    std::vector<TargetSize> views;
+    TargetSize frame;
+  } cases[] = {
+      {"no bound", {}, {}, {64, 48}},
+      {"a maximum", {32, 32}, {}, {32, 24}},
+      {"a smaller view", {}, {{16, 16}}, {16, 12}},
+      {"the largest of two views", {}, {{16, 16}, {40, 40}}, {40, 30}},
+      {"a view larger than the video", {}, {{640, 480}}, {64, 48}},
+      {"a view larger than the maximum", {32, 32}, {{40, 40}}, {32, 24}},
+      {"a view not laid out yet", {}, {{0, 0}}, {64, 48}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller =
+        VideoPlayerController::create(gClip, VideoSourceKind::file, runner, c.maxFrameSize);
+    std::vector<VideoPlayerController::FrameSizeRequest> requests;
+    for (TargetSize view : c.views) requests.push_back(controller->requestFrameSize(view));
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(value().size, (ui::Size{64, 48}));  // the video's own size
+    EXPECT_EQ(controller->currentFrame()->width(), c.frame.width);
+    EXPECT_EQ(controller->currentFrame()->height(), c.frame.height);
+    EXPECT_EQ(shownFrame(), 0);
+  }
+
+  // Requests change and go while the video is open; frames decoded afterwards follow them.
+  controller = VideoPlayerController::create(gClip, VideoSourceKind::file, runner, {48, 48});
+  ASSERT_NO_FATAL_FAILURE(open());
+  auto frameWidthAfterSeek = [&] {
+    controller->seekTo(0ms);
+    settle();
+    return controller->currentFrame()->width();
+  };
+  auto small = controller->requestFrameSize({16, 16});
+  EXPECT_EQ(frameWidthAfterSeek(), 16);
+  small.update({32, 32});
+  EXPECT_EQ(frameWidthAfterSeek(), 32);
+  small.cancel();
+  EXPECT_EQ(frameWidthAfterSeek(), 48);
+  {
+    auto scoped = controller->requestFrameSize({24, 24});
+    EXPECT_EQ(frameWidthAfterSeek(), 24);
+  }
+  EXPECT_EQ(frameWidthAfterSeek(), 48);
+  // A request may outlive its controller.
+  auto late = controller->requestFrameSize({8, 8});
+  controller.reset();
+  late.update({4, 4});
+}
+
+TEST_F(VideoPlayerControllerTest, PixelsWiderThanTallOnlyInTheBitstreamWidenThePicture) {
+  // An H.264 MP4 is opened without probing; its container does not say how wide a pixel is, the
+  // first decoded frame does.
+  const std::string clip = (gDir / "wide_pixels.mp4").string();
+  makeVideo(clip, 3, 10, 64, 48, 3, "mp4", {2, 1}, AV_CODEC_ID_H264);
+  ASSERT_NO_FATAL_FAILURE(open(clip));
+  EXPECT_EQ(value().size, (ui::Size{128, 48}));
+  EXPECT_EQ(controller->currentFrame()->width(), 128);
+  EXPECT_EQ(controller->currentFrame()->height(), 48);
+}
+
+TEST(VideoDecoderTest, CodecThreadsGrowWithThePicture) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  struct Case {
+    int width, height, threads;
+  } cases[] = {
+      {160, 90, 1},
+      {640, 360, 1},
+      {1280, 720, std::min(2, cores)},
+      {1920, 1080, std::min(4, cores)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VideoDecoder::codecThreadsFor(c.width, c.height), c.threads)
+        << c.width << "x" << c.height;
+  }
 }
 
 TEST_F(VideoPlayerControllerTest, PlaysOnTheRunnersClockAndPauses) {

@@ -147,5 +147,42 @@ TEST_F(ChewieTest, WithoutControlsThereIsNoBarAndADragDoesNotSeek) {
   EXPECT_EQ(shownFrame(), 0);
 }
 
+TEST(ChewieFrameSizeTest, FramesAreMadeAtTheSizeThePlayerDrawsThem) {
+  // A player 40x22.5 on a screen of two pixels per point draws the 160x90 clip in 80x45 pixels.
+  ui::testing::WidgetTester tester({.size = {200, 100}, .devicePixelRatio = 2});
+  auto video = VideoPlayerController::create(mediaFixture("h264_12800ms.mp4"),
+                                             VideoSourceKind::file, tester.runner());
+  auto initialized = video->initialize();
+  ASSERT_TRUE(testing::pumpUntil(tester.runner(), [&] { return initialized.isCompleted(); }));
+  auto chewie = ChewieController::create({.videoPlayerController = video, .showControls = false});
+  auto frameAfterSeek = [&] {
+    video->seekTo(2s);
+    EXPECT_TRUE(testing::pumpUntil(tester.runner(), [&] {
+      return video->value().position == 2s && !video->value().isBuffering && video->isDecoderIdle();
+    }));
+    tester.pump();
+    return video->currentFrame();
+  };
+  tester.pumpWidget(ui::make<ui::Center>({
+      .child = ui::make<ui::SizedBox>({
+          .width = 40,
+          .height = 22.5,
+          .child = ui::make<Chewie>({.controller = chewie}),
+      }),
+  }));
+  auto frame = frameAfterSeek();
+  EXPECT_EQ(frame->width(), 80);
+  EXPECT_EQ(frame->height(), 45);
+  EXPECT_EQ(bandFrameIndex(*frame), 20);
+
+  // Once the player has gone, frames come at the video's own size again.
+  tester.pumpWidget(ui::SizedBox::shrink());
+  frame = frameAfterSeek();
+  EXPECT_EQ(frame->width(), 160);
+  EXPECT_EQ(frame->height(), 90);
+  chewie.reset();
+  video.reset();
+}
+
 }  // namespace
 }  // namespace platform

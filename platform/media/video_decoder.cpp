@@ -55,6 +55,24 @@ std::optional<ui::Duration> streamTime(std::int64_t timestamp, std::int64_t star
   return ui::Duration(std::clamp<std::int64_t>(us, 0, kMaxMicroseconds));
 }
 
+// `ranges` (ordered, apart) with `more` added, ranges that overlap or touch merged.
+std::vector<DurationRange> withRange(std::vector<DurationRange> ranges, DurationRange more) {
+  if (more.end <= more.start) return ranges;
+  std::vector<DurationRange> out;
+  for (const DurationRange& range : ranges) {
+    if (range.end < more.start || range.start > more.end) {
+      out.push_back(range);
+    } else {
+      more = {std::min(more.start, range.start), std::max(more.end, range.end)};
+    }
+  }
+  out.insert(std::upper_bound(
+                 out.begin(), out.end(), more,
+                 [](const DurationRange& a, const DurationRange& b) { return a.start < b.start; }),
+             more);
+  return out;
+}
+
 // A failure that ends the decoder thread; its message goes to the `failed` event.
 struct DecodeFailure {
   std::string message;
@@ -96,11 +114,22 @@ struct VideoDecoder::Demuxer {
   ui::Duration step{0};  // the last gap between frames
   int decodeErrors = 0;  // in a row
 
+  // What has been read of a stream: the stretches read before the last seek or loop, and the
+  // one being read now, which starts at the seek's target and grows as packets are demuxed and
+  // as the index shows further samples whose bytes have all arrived.
+  std::vector<DurationRange> readBefore;
+  DurationRange reading;
+  int indexCursor = 0;  // the first index entry not known to have arrived
+
   void open(const std::string& source, VideoSourceKind kind, void* interruptOpaque,
             int (*interrupt)(void*));
   void learnSampleAspect(const AVFrame* first);
   ui::ImagePtr convert(AVFrame* source);
   bool seekStream(ui::Duration target);
+  ui::Duration clipLength() const;
+  void startReading(ui::Duration at);
+  void noteRead(std::optional<ui::Duration> packetEnd, bool inputEnded);
+  std::vector<DurationRange> buffered() const { return withRange(readBefore, reading); }
 };
 
 namespace {
@@ -240,7 +269,50 @@ bool VideoDecoder::Demuxer::seekStream(ui::Duration target) {
   avcodec_flush_buffers(codec);
   draining = false;
   lastPts = ui::Duration(-1);
+  startReading(target);
   return true;
+}
+
+ui::Duration VideoDecoder::Demuxer::clipLength() const {
+  return std::max(info.duration, lastPts >= ui::Duration(0) ? lastPts + step : lastPts);
+}
+
+void VideoDecoder::Demuxer::startReading(ui::Duration at) {
+  readBefore = withRange(std::move(readBefore), reading);
+  reading = {at, at};
+  // The index entry of the key frame reading starts again from.
+  std::int64_t timestamp = 0;
+  if (__builtin_add_overflow(av_rescale_q(at.count(), kMicroseconds, timeBase), startPts,
+                             &timestamp)) {
+    timestamp = startPts;
+  }
+  indexCursor = std::max(
+      0, av_index_search_timestamp(format->streams[stream], timestamp, AVSEEK_FLAG_BACKWARD));
+}
+
+void VideoDecoder::Demuxer::noteRead(std::optional<ui::Duration> packetEnd, bool inputEnded) {
+  ui::Duration end = reading.end;
+  if (packetEnd) end = std::max(end, *packetEnd);
+  AVStream* video = format->streams[stream];
+  const int entries = avformat_index_get_entries_count(video);
+  if (format->pb && entries > 0) {
+    // Bytes up to the input's position have arrived; so have the samples that end before it.
+    const std::int64_t arrived = format->pb->pos;
+    const int before = indexCursor;
+    while (indexCursor < entries) {
+      const AVIndexEntry* entry = avformat_index_get_entry(video, indexCursor);
+      if (!entry || entry->pos + entry->size > arrived) break;
+      ++indexCursor;
+    }
+    if (indexCursor == entries) {
+      end = std::max(end, clipLength());
+    } else if (indexCursor > before) {
+      const AVIndexEntry* next = avformat_index_get_entry(video, indexCursor);
+      end = std::max(end, streamTime(next->timestamp, startPts, timeBase).value_or(end));
+    }
+  }
+  if (inputEnded) end = std::max(end, clipLength());
+  reading.end = std::max(reading.end, end);
 }
 
 VideoDecoder::VideoDecoder(std::string source, VideoSourceKind kind, Events events,
@@ -323,6 +395,10 @@ VideoDecoder::Due VideoDecoder::takeDue(ui::Duration at, std::uint64_t serial, b
       queue_.pop_front();
     }
     due.ended = ended_ && serial_ == serial && !seekTarget_;
+    if (bufferedChanged_) {
+      due.buffered = buffered_;
+      bufferedChanged_ = false;
+    }
   }
   wake_.notify_all();
   return due;
@@ -331,6 +407,13 @@ VideoDecoder::Due VideoDecoder::takeDue(ui::Duration at, std::uint64_t serial, b
 bool VideoDecoder::isIdle() const {
   std::lock_guard lock(mutex_);
   return stop_ || finished_ || (!seekTarget_ && (ended_ || queue_.size() >= kQueueDepth));
+}
+
+void VideoDecoder::publishBuffered(std::vector<DurationRange> ranges) {
+  std::lock_guard lock(mutex_);
+  if (ranges == buffered_) return;
+  buffered_ = std::move(ranges);
+  bufferedChanged_ = true;
 }
 
 void VideoDecoder::push(VideoFrame frame) {
@@ -388,6 +471,19 @@ void VideoDecoder::run() {
     if (!interrupt_ && events_.failed) events_.failed(failure.message);
     return;
   }
+  // A local file is there whole; a stream is buffered as far as it has been read.
+  const bool wholeFile = kind_ == VideoSourceKind::file && d.info.duration > ui::Duration(0);
+  if (wholeFile) {
+    publishBuffered({{ui::Duration(0), d.info.duration}});
+  } else {
+    d.startReading(ui::Duration(0));
+  }
+  auto noteRead = [&](std::optional<ui::Duration> packetEnd, bool inputEnded) {
+    if (wholeFile) return;
+    d.noteRead(packetEnd, inputEnded);
+    publishBuffered(d.buffered());
+  };
+
   // The player hears of the video together with its first frame (the opened event wakes it),
   // so that it never shows an initialised video without a picture.
   bool announced = false;
@@ -419,8 +515,7 @@ void VideoDecoder::run() {
     if (d.skipUntil && d.pending->buf[0]) deliver(d.pending, d.pendingPts);  // seek past the end
     d.skipUntil.reset();
     av_frame_unref(d.pending);
-    const ui::Duration clipLength =
-        std::max(d.info.duration, d.lastPts >= ui::Duration(0) ? d.lastPts + d.step : d.lastPts);
+    const ui::Duration clipLength = d.clipLength();
     bool looping;
     {
       std::lock_guard lock(mutex_);
@@ -452,14 +547,24 @@ void VideoDecoder::run() {
     if (!d.draining) {
       int result = av_read_frame(d.format, d.packet);
       if (result >= 0) {
-        // A damaged packet is skipped; the decoder recovers at the next key frame.
-        if (d.packet->stream_index == d.stream) avcodec_send_packet(d.codec, d.packet);
+        std::optional<ui::Duration> packetEnd;
+        if (d.packet->stream_index == d.stream) {
+          const std::int64_t start =
+              d.packet->pts != AV_NOPTS_VALUE ? d.packet->pts : d.packet->dts;
+          if (start != AV_NOPTS_VALUE && d.packet->duration > 0) {
+            packetEnd = streamTime(start + d.packet->duration, d.startPts, d.timeBase);
+          }
+          // A damaged packet is skipped; the decoder recovers at the next key frame.
+          avcodec_send_packet(d.codec, d.packet);
+        }
         av_packet_unref(d.packet);
+        noteRead(packetEnd, false);
       } else if (result == AVERROR(EAGAIN)) {
         continue;
       } else if (result == AVERROR_EOF || (d.format->pb && avio_feof(d.format->pb))) {
         d.draining = true;
         avcodec_send_packet(d.codec, nullptr);
+        noteRead(std::nullopt, true);
       } else {
         if (interrupt_) return;
         fail("Video could not be read (" + errorText(result) + ")");

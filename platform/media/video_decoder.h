@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/media/duration_range.h"
 #include "platform/media/image_codec.h"
 #include "ui/foundation/duration.h"
 #include "ui/painting/image.h"
@@ -84,6 +86,9 @@ class VideoDecoder {
     bool end = false;                    // the end marker was due
     std::optional<ui::Duration> nextAt;  // when the next queued frame is due
     bool ended = false;                  // nothing more will come for this serial
+    // What has been read of the video, when that changed since the last call: a local file
+    // whole once open, a stream as far as its bytes have arrived, in ranges merged and ordered.
+    std::optional<std::vector<DurationRange>> buffered;
   };
   // Takes the frames of `serial` due at or before `at`, keeping only the latest (and stopping
   // at the end marker); frames of other serials are dropped. With `orFirst`, the first queued
@@ -99,6 +104,7 @@ class VideoDecoder {
   void run();
   bool waitForRoom(Demuxer& demuxer);
   void push(VideoFrame frame);
+  void publishBuffered(std::vector<DurationRange> ranges);
   static int interruptRequested(void* decoder);
 
   const std::string source_;
@@ -118,6 +124,8 @@ class VideoDecoder {
   bool ended_ = false;                      // guarded by mutex_: end of serial_ reached
   bool finished_ = false;                   // guarded by mutex_: the thread has returned
   bool wakePosted_ = false;                 // guarded by mutex_
+  std::vector<DurationRange> buffered_;     // guarded by mutex_
+  bool bufferedChanged_ = false;            // guarded by mutex_
   std::thread thread_;
 };
 

@@ -11,16 +11,6 @@
 namespace platform {
 namespace {
 
-// "H:MM:SS.mmmmmm", the way durations print elsewhere in the module.
-std::string durationText(ui::Duration d) {
-  const bool negative = d.count() < 0;
-  long long us = negative ? -d.count() : d.count();
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%s%lld:%02lld:%02lld.%06lld", negative ? "-" : "",
-                us / 3600000000LL, us / 60000000LL % 60, us / 1000000LL % 60, us % 1000000LL);
-  return buffer;
-}
-
 std::string numberText(double v) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.1f", v);
@@ -28,6 +18,12 @@ std::string numberText(double v) {
 }
 
 const char* flag(bool b) { return b ? "true" : "false"; }
+
+std::string rangesText(const std::vector<DurationRange>& ranges) {
+  std::string text;
+  for (const DurationRange& range : ranges) text += (text.empty() ? "" : ", ") + range.toString();
+  return text;
+}
 
 }  // namespace
 
@@ -40,10 +36,10 @@ double VideoPlayerValue::aspectRatio() const {
 std::string VideoPlayerValue::toString() const {
   return "VideoPlayerValue(duration: " + durationText(duration) + ", size: Size(" +
          numberText(size.width) + ", " + numberText(size.height) +
-         "), position: " + durationText(position) + ", isInitialized: " + flag(isInitialized) +
-         ", isPlaying: " + flag(isPlaying) + ", isLooping: " + flag(isLooping) +
-         ", isBuffering: " + flag(isBuffering) + ", isCompleted: " + flag(isCompleted) +
-         ", volume: " + numberText(volume) +
+         "), position: " + durationText(position) + ", buffered: [" + rangesText(buffered) +
+         "], isInitialized: " + flag(isInitialized) + ", isPlaying: " + flag(isPlaying) +
+         ", isLooping: " + flag(isLooping) + ", isBuffering: " + flag(isBuffering) +
+         ", isCompleted: " + flag(isCompleted) + ", volume: " + numberText(volume) +
          ", errorDescription: " + (errorDescription ? *errorDescription : "null") + ")";
 }
 
@@ -313,6 +309,8 @@ void VideoPlayerController::present(VideoPlayerValue next) {
   const ui::TimePoint now = runner_.now();
   const ui::Duration at = timelineAt(now);
   VideoDecoder::Due due = decoder_->takeDue(at, serial_, /*orFirst=*/!frame_);
+
+  if (due.buffered) next.buffered = std::move(*due.buffered);
 
   // 1. The frame to show. A frame of the decoder's next pass after looping was switched off
   //    ends this pass instead.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/media/video_decoder.h"
 #include "ui/async/future.h"
@@ -20,6 +21,8 @@ struct VideoPlayerValue {
   ui::Duration duration{0};
   ui::Size size = ui::Size::zero();
   ui::Duration position{0};
+  // What has been loaded: a local file whole, a stream as far as it has arrived.
+  std::vector<DurationRange> buffered;
   bool isInitialized = false;
   bool isPlaying = false;
   bool isLooping = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <vector>
 
 #include "platform/widgets/video_player.h"
 #include "ui/widgets/basic.h"
@@ -104,7 +105,8 @@ class PlayerControlsState : public ui::State<PlayerControls> {
       const auto& value = self->widget().controller()->videoPlayerController()->value();
       // The controls change with the play state and the position, not with every frame.
       if (value.isPlaying != self->seen_.isPlaying || value.position != self->seen_.position ||
-          value.duration != self->seen_.duration || value.isCompleted != self->seen_.isCompleted) {
+          value.duration != self->seen_.duration || value.isCompleted != self->seen_.isCompleted ||
+          value.buffered != self->seen_.buffered) {
         self->setState();
       }
     });
@@ -144,18 +146,22 @@ class PlayerControlsState : public ui::State<PlayerControls> {
   }
 
  private:
-  // The bar: background, played part and a handle; dragging or tapping it seeks.
+  // The bar: background, buffered ranges, played part and a handle; dragging or tapping it
+  // seeks.
   ui::WidgetPtr progressBar() {
     auto controller = widget().controller();
     ChewieProgressColors colors = controller->progressColors();
     double total = double(seen_.duration.count());
     double fraction = total > 0 ? std::clamp(double(seen_.position.count()) / total, 0.0, 1.0) : 0;
+    std::vector<DurationRange> buffered = seen_.buffered;
+    const ui::Duration duration = seen_.duration;
     std::weak_ptr<ChewieController> weak = controller;
     return ui::make<ui::Padding>({
         .padding = ui::EdgeInsets::only(0, 0, 12, 0),
         .child = ui::make<ui::LayoutBuilder>({
             .builder =
-                [weak, colors, fraction](ui::BuildContext&, const ui::BoxConstraints& constraints) {
+                [weak, colors, fraction, buffered, duration](
+                    ui::BuildContext&, const ui::BoxConstraints& constraints) {
                   double width = constraints.maxWidth;
                   auto seek = [weak, width](ui::Offset local) {
                     auto c = weak.lock();
@@ -188,6 +194,14 @@ class PlayerControlsState : public ui::State<PlayerControls> {
                           {.decoration = {.color = colors.handleColor,
                                           .shape = ui::BoxShape::circle}}),
                   });
+                  ui::WidgetList bars{bar(0, width, colors.backgroundColor)};
+                  for (const DurationRange& range : buffered) {
+                    const double start = std::clamp(range.startFraction(duration), 0.0, 1.0);
+                    const double end = std::clamp(range.endFraction(duration), 0.0, 1.0);
+                    bars.push_back(bar(width * start, width * (end - start), colors.bufferedColor));
+                  }
+                  bars.push_back(bar(0, played, colors.playedColor));
+                  bars.push_back(handle);
                   return ui::make<ui::GestureDetector>({
                       .onTapDown = [seek](const ui::TapDownDetails& d) { seek(d.localPosition); },
                       .onHorizontalDragStart =
@@ -200,8 +214,7 @@ class PlayerControlsState : public ui::State<PlayerControls> {
                           .height = kBarHeight,
                           .child = ui::make<ui::Stack>({
                               .clipBehavior = ui::Clip::none,
-                              .children = {bar(0, width, colors.backgroundColor),
-                                           bar(0, played, colors.playedColor), handle},
+                              .children = std::move(bars),
                           }),
                       }),
                   });

@@ -99,11 +99,24 @@ TEST(VideoPlayerValueTest, DefaultsAndTextForm) {
   EXPECT_DOUBLE_EQ(value.aspectRatio(), 64.0 / 48.0);
   value.duration = ui::seconds(3723) + ui::Duration(5);
   value.errorDescription = "broken";
-  EXPECT_EQ(value.toString(),
-            "VideoPlayerValue(duration: 1:02:03.000005, size: Size(64.0, 48.0), position: "
-            "0:00:00.000000, isInitialized: true, isPlaying: false, isLooping: false, "
-            "isBuffering: false, isCompleted: false, volume: 1.0, errorDescription: broken)");
+  EXPECT_EQ(
+      value.toString(),
+      "VideoPlayerValue(duration: 1:02:03.000005, size: Size(64.0, 48.0), position: "
+      "0:00:00.000000, buffered: [], isInitialized: true, isPlaying: false, isLooping: "
+      "false, isBuffering: false, isCompleted: false, volume: 1.0, errorDescription: broken)");
   EXPECT_TRUE(value.hasError());
+
+  // Buffered ranges print in order and take part in equality.
+  VideoPlayerValue buffered = value;
+  buffered.buffered = {{0s, 1500ms}, {ui::seconds(3600), ui::seconds(3723)}};
+  EXPECT_NE(buffered, value);
+  EXPECT_NE(buffered.toString().find(
+                "buffered: [DurationRange(start: 0:00:00.000000, end: 0:00:01.500000), "
+                "DurationRange(start: 1:00:00.000000, end: 1:02:03.000000)], isInitialized"),
+            std::string::npos)
+      << buffered.toString();
+  EXPECT_DOUBLE_EQ(buffered.buffered[0].endFraction(3s), 0.5);
+  EXPECT_DOUBLE_EQ(buffered.buffered[0].startFraction(0s), 0.0);  // an unknown length
 }
 
 TEST_F(VideoPlayerControllerTest, InitializeReadsLengthSizeAndFirstFrame) {
@@ -125,6 +138,7 @@ TEST_F(VideoPlayerControllerTest, InitializeReadsLengthSizeAndFirstFrame) {
   EXPECT_EQ(value().size, (ui::Size{64, 48}));
   EXPECT_DOUBLE_EQ(value().aspectRatio(), 64.0 / 48.0);
   EXPECT_EQ(value().position, 0s);
+  EXPECT_EQ(value().buffered, (std::vector<DurationRange>{{0s, 1s}}));  // a local file, whole
   EXPECT_FALSE(value().isPlaying);
   EXPECT_FALSE(value().hasError());
   EXPECT_EQ(controller->currentFrame()->width(), 64);

@@ -1,14 +1,16 @@
 // Video playback of the committed 12.8 s H.264 clip (160x90, 10 fps, tests/fixtures/media)
-// against bare FFmpeg on the same file in the same run. What a user feels:
-// - BM_FirstFrameThroughWidget: from making a controller on the local file, as the module's video
-//   service does, to the first frame drawn (as soon as asked for) with the video's picture in the
-//   module's player widget on an exercise screen of a phone (390x844 at device pixel ratio 3);
-//   baseline BM_BareFirstFrame (open, probe and decode up to the first picture, on a new thread
-//   as the decoder does).
-// - BM_PlaybackThroughWidget: one pass of the clip through that screen, every frame drawn, on a
-//   fake clock moved a frame at a time as soon as the decoder has caught up, so no time goes to
-//   waiting for real time; baseline BM_BareDecodeAndConvert (demux, decode and convert every frame
-//   to BGRA as the decoder does).
+// against bare FFmpeg on the same file in the same run. What a user feels, on an exercise screen of
+// a phone (390x844 at device pixel ratio 3) whose module player plays the clip from the file cache:
+// - BM_FirstFrameThroughWidget: from the module's video service making the controller to the
+//   first frame drawn (as soon as asked for) with the video's picture; baseline
+//   BM_BareFirstFrame (open, probe and decode up to the first picture, on a new thread as the
+//   decoder does).
+// - BM_PlaybackThroughWidget: one pass of the clip drawn as a 120 Hz host draws it, on a fake
+//   clock moved a vsync at a time as soon as the decoder has caught up, so no time goes to waiting
+//   for real time; BM_PlaybackThroughWidgetRealTime the same on a real clock, counting the frames
+//   drawn. Baselines BM_BareDecodeAndConvert/0/0 (demux, decode and convert every frame to BGRA
+//   at the clip's size, as the decoder does for a picture smaller than its view) and
+//   BM_BareDecodeAndConvert/1067/600 (converting to the size the player draws the picture in).
 // The controller alone, for a breakdown: BM_TimeToFirstFrame (its first frame on the UI thread,
 // no widget) and BM_PlaybackThroughController (no widget, no frames drawn); BM_BareDecode is
 // decoding without conversion.
@@ -58,6 +60,7 @@ using namespace std::chrono_literals;
 
 constexpr int kClipFrames = 128;
 constexpr double kClipSeconds = 12.8;
+constexpr ui::Duration kClipLength = 12800ms;
 constexpr ui::Duration kFrameInterval = 100ms;
 
 // The clip in the source tree named by VELK_SOURCE_DIR, else in the tree this file was built from.
@@ -427,10 +430,12 @@ BENCHMARK(BM_PlaybackThroughController)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-// One pass of the clip through the module's player on the exercise screen, every frame drawn as
-// the host would draw it, on a fake clock moved a frame at a time once the decoder has caught up:
-// decoding, conversion, the controller, the controls and the raster of each frame.
+// One pass of the clip through the module's player on the exercise screen, drawn as a 120 Hz host
+// draws it (a frame at a vsync whenever one was asked for), on a fake clock moved a vsync at a time
+// once the decoder has caught up: decoding, conversion, the controller, the controls (and their
+// fade) and the raster of each frame.
 void BM_PlaybackThroughWidget(benchmark::State& state) {
+  constexpr ui::Duration kVsync = std::chrono::microseconds(8333);
   ui::FakeClock clock;
   ui::Engine engine(clock, kPhone);
   ui::TaskRunner& runner = engine.runner();
@@ -441,27 +446,34 @@ void BM_PlaybackThroughWidget(benchmark::State& state) {
   for (auto _ : state) {
     engine.runApp(exerciseScreen(clip, round++));
     auto caughtUp = [&] {
-      if (engine.hasScheduledFrame()) engine.drawFrame();
-      if (!clip->controller) return false;
-      const auto& value = clip->controller->value();
-      return value.hasError() || (value.isPlaying && !value.isBuffering &&
-                                  clip->controller->isDecoderIdle() && !engine.hasScheduledFrame());
-    };
-    for (int frame = 0; frame < kClipFrames; ++frame) {
-      if (!pump.until(caughtUp)) {
-        state.SkipWithError("playback stalled");
-        return;
+      const auto& video = clip->controller;
+      if (!video || !video->value().isPlaying) {
+        // Starting: the screen builds the player over a few frames.
+        if (engine.hasScheduledFrame()) engine.drawFrame();
+        return video && video->value().hasError();
       }
-      if (clip->controller->value().hasError()) break;
-      runner.advance(kFrameInterval);
+      return !video->value().isBuffering && video->isDecoderIdle();
+    };
+    auto vsync = [&] {
+      if (!pump.until(caughtUp)) return false;
+      if (engine.hasScheduledFrame()) engine.drawFrame();
+      return true;
+    };
+    // Until playback runs, then the clip's length.
+    bool stalled = !vsync();
+    const ui::TimePoint start = runner.now();
+    while (!stalled && runner.now() - start < kClipLength &&
+           !clip->controller->value().hasError()) {
+      runner.advance(kVsync);
+      stalled = !vsync();
     }
-    const bool failed = clip->controller->value().hasError();
+    const bool failed = stalled || clip->controller->value().hasError();
     clip->controller.reset();
     engine.runApp(ui::SizedBox::shrink());
     engine.drawFrame();
     runner.runUntilIdle();
     if (failed) {
-      state.SkipWithError("the clip failed");
+      state.SkipWithError(stalled ? "playback stalled" : "the clip failed");
       break;
     }
   }
@@ -471,6 +483,47 @@ BENCHMARK(BM_PlaybackThroughWidget)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// One pass of the clip through the module's player on the exercise screen in real time, with a
+// 120 Hz host (a frame at a vsync whenever one was asked for).
+void BM_PlaybackThroughWidgetRealTime(benchmark::State& state) {
+  constexpr ui::Duration kVsync = std::chrono::microseconds(8333);
+  ui::RealClock clock;
+  ui::Engine engine(clock, kPhone);
+  ui::TaskRunner& runner = engine.runner();
+  auto clip = std::make_shared<CachedClip>(runner, clipPath());
+  PlaybackCost cost;
+  int round = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    engine.runApp(exerciseScreen(clip, round++));
+    const int before = engine.frameCount();
+    const ui::TimePoint end = runner.now() + kClipLength;
+    ui::TimePoint nextVsync = runner.now();
+    while (runner.now() < end) {
+      runner.runUntilIdle();
+      if (runner.now() >= nextVsync) {
+        if (engine.hasScheduledFrame()) engine.drawFrame();
+        nextVsync += kVsync;
+      }
+      std::optional<ui::TimePoint> timer = runner.nextTimerDue();
+      runner.waitForWork(timer ? std::min(*timer, nextVsync) : nextVsync);
+    }
+    frames += engine.frameCount() - before;
+    clip->controller.reset();
+    engine.runApp(ui::SizedBox::shrink());
+    engine.drawFrame();
+    runner.runUntilIdle();
+  }
+  cost.report(state, kClipFrames);
+  state.counters["frames_drawn_per_playback_s"] =
+      frames / (kClipSeconds * double(state.iterations()));
+}
+BENCHMARK(BM_PlaybackThroughWidgetRealTime)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_BareDecode(benchmark::State& state) {
   const std::string path = clipPath();
@@ -486,16 +539,20 @@ void BM_BareDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_BareDecode)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// Converts decoded pictures to BGRA at their own size, as the decoder does for its images.
+// Converts decoded pictures to BGRA at their own size (as the decoder does for a picture no
+// larger than its view), or at a size given.
 class BgraConverter {
  public:
+  BgraConverter(int width = 0, int height = 0) : width_(width), height_(height) {}
   ~BgraConverter() { sws_freeContext(scaler_); }
   void convert(AVFrame* frame) {
-    scaler_ = sws_getCachedContext(
-        scaler_, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-        frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    const int stride = frame->width * 4;
-    pixels_.resize(static_cast<std::size_t>(stride) * frame->height);
+    const int width = width_ > 0 ? width_ : frame->width;
+    const int height = height_ > 0 ? height_ : frame->height;
+    scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height,
+                                   static_cast<AVPixelFormat>(frame->format), width, height,
+                                   AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const int stride = width * 4;
+    pixels_.resize(static_cast<std::size_t>(stride) * height);
     std::uint8_t* planes[4] = {pixels_.data(), nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
     sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, planes, strides);
@@ -503,15 +560,18 @@ class BgraConverter {
   }
 
  private:
+  int width_, height_;
   SwsContext* scaler_ = nullptr;
   std::vector<std::uint8_t> pixels_;
 };
 
+// Decodes every frame and converts it to BGRA at the clip's size, or (with arguments) at the
+// size the exercise screen's player draws it in on the phone.
 void BM_BareDecodeAndConvert(benchmark::State& state) {
   const std::string path = clipPath();
   PlaybackCost cost;
   for (auto _ : state) {
-    BgraConverter converter;
+    BgraConverter converter(state.range(0), state.range(1));
     const int frames = decodeOnItsOwnThread(path, kClipFrames + 1,
                                             [&](AVFrame* frame) { converter.convert(frame); });
     if (frames != kClipFrames) {
@@ -522,6 +582,8 @@ void BM_BareDecodeAndConvert(benchmark::State& state) {
   cost.report(state, kClipFrames);
 }
 BENCHMARK(BM_BareDecodeAndConvert)
+    ->Args({0, 0})
+    ->Args({1067, 600})  // 355.6 x 200 points at 3 pixels a point
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -301,7 +301,10 @@ void VideoDecoder::Demuxer::noteRead(std::optional<ui::Duration> packetEnd, bool
     const int before = indexCursor;
     while (indexCursor < entries) {
       const AVIndexEntry* entry = avformat_index_get_entry(video, indexCursor);
-      if (!entry || entry->pos + entry->size > arrived) break;
+      // (Damaged positions count as not arrived rather than overflow.)
+      if (!entry || entry->pos < 0 || entry->pos > arrived || entry->size > arrived - entry->pos) {
+        break;
+      }
       ++indexCursor;
     }
     if (indexCursor == entries) {

@@ -5,10 +5,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ui/painting/image.h"
 
@@ -35,6 +38,21 @@ inline int bandFrameIndex(const ui::Image& image) {
     if (green > 128) index |= 1 << bit;
   }
   return index;
+}
+
+// `count` copies of `bytes`, each with a run of up to 48 random bytes written over it at a random
+// place (headers, sample tables or pictures), the same for the same `seed`.
+inline std::vector<std::string> damagedCopies(const std::string& bytes, int count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> copies;
+  for (int round = 0; round < count; ++round) {
+    std::string copy = bytes;
+    const std::size_t start = random() % copy.size();
+    const std::size_t end = std::min(copy.size(), start + 1 + random() % 48);
+    for (std::size_t i = start; i < end; ++i) copy[i] = static_cast<char>(random());
+    copies.push_back(std::move(copy));
+  }
+  return copies;
 }
 
 // Writes an MPEG-4 Part 2 clip (or one of the `codec` named; in an MP4 file, or the

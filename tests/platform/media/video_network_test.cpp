@@ -65,6 +65,10 @@ class VideoNetworkTest : public ::testing::Test {
             return sink.write(gated_.data() + offset, count);
           });
     });
+    server_.Get(R"(/damaged/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::size_t i = std::stoul(req.matches[1]);
+      if (i < damaged_.size()) res.set_content(damaged_[i], "video/mp4");
+    });
     server_.Get("/never", [this](const httplib::Request&, httplib::Response& res) {
       std::unique_lock lock(mutex_);
       released_.wait_for(lock, 30s, [this] { return release_; });
@@ -114,7 +118,8 @@ class VideoNetworkTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::string mp4_, ts_, gated_;
-  std::size_t gate_ = 0;  // guarded by mutex_
+  std::vector<std::string> damaged_;  // served at /damaged/<index>
+  std::size_t gate_ = 0;              // guarded by mutex_
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
@@ -179,6 +184,33 @@ TEST_F(VideoNetworkTest, BufferedShowsWhatHasArrived) {
     runner.advance(100ms);
   }
   EXPECT_EQ(controller->value().buffered, (Ranges{{0s, 12800ms}}));
+}
+
+TEST_F(VideoNetworkTest, DamagedStreamsPlayOrFailButNeverCrash) {
+  // The H.264 clip with runs of random bytes over it (its sample tables too, which the buffered
+  // ranges are read from), and cut off part way.
+  damaged_ = testing::damagedCopies(gated_, 12, 4321);
+  damaged_.push_back(gated_.substr(0, gated_.size() * 2 / 5));
+  for (std::size_t i = 0; i < damaged_.size(); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    auto initialized = open(url("/damaged/" + std::to_string(i)));
+    if (initialized.hasError()) {
+      EXPECT_TRUE(controller->value().hasError());
+      continue;
+    }
+    controller->play();
+    for (int step = 0; step < 20 && controller->value().isPlaying; ++step) {
+      pumpUntil(runner,
+                [&] { return !controller->value().isBuffering && controller->isDecoderIdle(); });
+      runner.advance(100ms);
+    }
+    const auto& value = controller->value();
+    EXPECT_FALSE(value.isPlaying && value.hasError());
+    for (const DurationRange& range : value.buffered) {
+      EXPECT_LE(0s, range.start);
+      EXPECT_LE(range.start, range.end);
+    }
+  }
 }
 
 TEST_F(VideoNetworkTest, PlaylistsMayNotReachLocalFiles) {

@@ -463,15 +463,7 @@ TEST_F(VideoPlayerControllerTest, DamagedDataPlaysOrFailsButNeverCrashes) {
   const auto tsPath = (gDir / "clip.ts").string();
   makeVideo(tsPath, 10, 10, 64, 48, 3, "mpegts");
   const std::string ts = readFile(tsPath);
-  std::mt19937 random(1234);
-  std::vector<std::string> damaged;
-  for (int round = 0; round < 12; ++round) {
-    std::string bytes = clip;
-    const std::size_t start = random() % bytes.size();
-    const std::size_t end = std::min(bytes.size(), start + 1 + random() % 48);
-    for (std::size_t i = start; i < end; ++i) bytes[i] = static_cast<char>(random());
-    damaged.push_back(std::move(bytes));
-  }
+  std::vector<std::string> damaged = testing::damagedCopies(clip, 12, 1234);
   damaged.push_back(ts.substr(0, ts.size() * 3 / 5));
 
   for (std::size_t i = 0; i < damaged.size(); ++i) {

@@ -212,6 +212,7 @@ int decodeOnItsOwnThread(const std::string& path, int limit,
 
 // The phone the frame budgets are set for.
 const ui::ViewportMetrics kPhone{.logicalSize = {390, 844}, .devicePixelRatio = 3};
+constexpr ui::Duration kVsync = std::chrono::microseconds(8333);  // 120 Hz
 constexpr const char* kClipUrl = "http://127.0.0.1:9/videos/clip.mp4";
 
 // The module's cached video service with the clip in its file cache, noting the controllers it
@@ -292,6 +293,35 @@ bool showsVideoPicture(const ui::Element& element, bool inVideoView = false) {
   return found;
 }
 
+// The phone's engine on `clock`, showing a new exercise screen (and so a new player and controller)
+// each time it is opened.
+class PhoneScreen {
+ public:
+  explicit PhoneScreen(ui::Clock& clock)
+      : engine_(clock, kPhone), clip_(std::make_shared<CachedClip>(engine_.runner(), clipPath())) {}
+
+  void open() { engine_.runApp(exerciseScreen(clip_, round_++)); }
+  // The screen goes, and with it the player and (its notifier gone) the controller.
+  void close() {
+    clip_->controller.reset();
+    engine_.runApp(ui::SizedBox::shrink());
+    engine_.drawFrame();
+    engine_.runner().runUntilIdle();
+  }
+
+  ui::Engine& engine() { return engine_; }
+  ui::TaskRunner& runner() { return engine_.runner(); }
+  // The controller of the open screen's player, once the service has made it.
+  const velk::VideoControllerPtr& video() const { return clip_->controller; }
+  std::chrono::steady_clock::time_point videoMade() const { return clip_->made; }
+  bool failed() const { return video() && video()->value().hasError(); }
+
+ private:
+  ui::Engine engine_;
+  std::shared_ptr<CachedClip> clip_;
+  int round_ = 0;
+};
+
 // A host's loop on a real clock: it runs the tasks that are due and draws a frame as soon as one
 // is asked for. A phone's host would wait for its next vsync; that wait is the display's, not
 // the module's, so it is left out.
@@ -325,27 +355,19 @@ class HostLoop {
 // the video's picture, on a real clock.
 void BM_FirstFrameThroughWidget(benchmark::State& state) {
   ui::RealClock clock;
-  ui::Engine engine(clock, kPhone);
-  ui::TaskRunner& runner = engine.runner();
-  HostLoop host(engine);
-  auto clip = std::make_shared<CachedClip>(runner, clipPath());
-  int round = 0;
+  PhoneScreen screen(clock);
+  HostLoop host(screen.engine());
   for (auto _ : state) {
-    engine.runApp(exerciseScreen(clip, round++));
-    auto failed = [&] { return clip->controller && clip->controller->value().hasError(); };
-    const bool shown =
-        host.runUntilDrawn([&] { return failed() || showsVideoPicture(*engine.rootElement()); });
+    screen.open();
+    const bool shown = host.runUntilDrawn(
+        [&] { return screen.failed() || showsVideoPicture(*screen.engine().rootElement()); });
     const auto end = std::chrono::steady_clock::now();
-    if (!shown || failed()) {
+    if (!shown || screen.failed()) {
       state.SkipWithError(shown ? "the clip failed" : "no frame came");
       break;
     }
-    state.SetIterationTime(std::chrono::duration<double>(end - clip->made).count());
-    // The screen goes, and with it the player and (its notifier gone) the controller.
-    clip->controller.reset();
-    engine.runApp(ui::SizedBox::shrink());
-    engine.drawFrame();
-    runner.runUntilIdle();
+    state.SetIterationTime(std::chrono::duration<double>(end - screen.videoMade()).count());
+    screen.close();
   }
 }
 BENCHMARK(BM_FirstFrameThroughWidget)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -435,22 +457,20 @@ BENCHMARK(BM_PlaybackThroughController)
 // once the decoder has caught up: decoding, conversion, the controller, the controls (and their
 // fade) and the raster of each frame.
 void BM_PlaybackThroughWidget(benchmark::State& state) {
-  constexpr ui::Duration kVsync = std::chrono::microseconds(8333);
   ui::FakeClock clock;
-  ui::Engine engine(clock, kPhone);
-  ui::TaskRunner& runner = engine.runner();
+  PhoneScreen screen(clock);
+  ui::Engine& engine = screen.engine();
+  ui::TaskRunner& runner = screen.runner();
   Pump pump(runner);
-  auto clip = std::make_shared<CachedClip>(runner, clipPath());
   PlaybackCost cost;
-  int round = 0;
   for (auto _ : state) {
-    engine.runApp(exerciseScreen(clip, round++));
+    screen.open();
     auto caughtUp = [&] {
-      const auto& video = clip->controller;
+      const auto& video = screen.video();
       if (!video || !video->value().isPlaying) {
         // Starting: the screen builds the player over a few frames.
         if (engine.hasScheduledFrame()) engine.drawFrame();
-        return video && video->value().hasError();
+        return screen.failed();
       }
       return !video->value().isBuffering && video->isDecoderIdle();
     };
@@ -462,16 +482,12 @@ void BM_PlaybackThroughWidget(benchmark::State& state) {
     // Until playback runs, then the clip's length.
     bool stalled = !vsync();
     const ui::TimePoint start = runner.now();
-    while (!stalled && runner.now() - start < kClipLength &&
-           !clip->controller->value().hasError()) {
+    while (!stalled && !screen.failed() && runner.now() - start < kClipLength) {
       runner.advance(kVsync);
       stalled = !vsync();
     }
-    const bool failed = stalled || clip->controller->value().hasError();
-    clip->controller.reset();
-    engine.runApp(ui::SizedBox::shrink());
-    engine.drawFrame();
-    runner.runUntilIdle();
+    const bool failed = stalled || screen.failed();
+    screen.close();
     if (failed) {
       state.SkipWithError(stalled ? "playback stalled" : "the clip failed");
       break;
@@ -487,16 +503,14 @@ BENCHMARK(BM_PlaybackThroughWidget)
 // One pass of the clip through the module's player on the exercise screen in real time, with a
 // 120 Hz host (a frame at a vsync whenever one was asked for).
 void BM_PlaybackThroughWidgetRealTime(benchmark::State& state) {
-  constexpr ui::Duration kVsync = std::chrono::microseconds(8333);
   ui::RealClock clock;
-  ui::Engine engine(clock, kPhone);
-  ui::TaskRunner& runner = engine.runner();
-  auto clip = std::make_shared<CachedClip>(runner, clipPath());
+  PhoneScreen screen(clock);
+  ui::Engine& engine = screen.engine();
+  ui::TaskRunner& runner = screen.runner();
   PlaybackCost cost;
-  int round = 0;
   int frames = 0;
   for (auto _ : state) {
-    engine.runApp(exerciseScreen(clip, round++));
+    screen.open();
     const int before = engine.frameCount();
     const ui::TimePoint end = runner.now() + kClipLength;
     ui::TimePoint nextVsync = runner.now();
@@ -506,14 +520,11 @@ void BM_PlaybackThroughWidgetRealTime(benchmark::State& state) {
         if (engine.hasScheduledFrame()) engine.drawFrame();
         nextVsync += kVsync;
       }
-      std::optional<ui::TimePoint> timer = runner.nextTimerDue();
+      const std::optional<ui::TimePoint> timer = runner.nextTimerDue();
       runner.waitForWork(timer ? std::min(*timer, nextVsync) : nextVsync);
     }
     frames += engine.frameCount() - before;
-    clip->controller.reset();
-    engine.runApp(ui::SizedBox::shrink());
-    engine.drawFrame();
-    runner.runUntilIdle();
+    screen.close();
   }
   cost.report(state, kClipFrames);
   state.counters["frames_drawn_per_playback_s"] =

@@ -68,27 +68,15 @@ void VideoPlayerController::Subscription::cancel() {
   id_ = 0;
 }
 
-VideoPlayerController::FrameSizeRequest::FrameSizeRequest(FrameSizeRequest&& other) noexcept
-    : controller_(std::move(other.controller_)), id_(std::exchange(other.id_, 0)) {}
-
-VideoPlayerController::FrameSizeRequest& VideoPlayerController::FrameSizeRequest::operator=(
-    FrameSizeRequest&& other) noexcept {
-  if (this != &other) {
-    cancel();
-    controller_ = std::move(other.controller_);
-    id_ = std::exchange(other.id_, 0);
-  }
-  return *this;
-}
+VideoPlayerController::FrameSizeRequest::FrameSizeRequest(
+    std::weak_ptr<VideoPlayerController> controller, std::uint64_t id)
+    : controller_(controller), id_(id), release_([controller, id] {
+        if (auto self = controller.lock()) self->setFrameSizeRequest(id, std::nullopt);
+      }) {}
 
 void VideoPlayerController::FrameSizeRequest::update(TargetSize size) {
+  if (!release_.active()) return;
   if (auto controller = controller_.lock()) controller->setFrameSizeRequest(id_, size);
-}
-
-void VideoPlayerController::FrameSizeRequest::cancel() {
-  if (auto controller = controller_.lock()) controller->setFrameSizeRequest(id_, std::nullopt);
-  controller_.reset();
-  id_ = 0;
 }
 
 std::shared_ptr<VideoPlayerController> VideoPlayerController::network(std::string url) {

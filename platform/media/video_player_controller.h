@@ -12,6 +12,7 @@
 #include "ui/async/future.h"
 #include "ui/foundation/duration.h"
 #include "ui/foundation/geometry.h"
+#include "ui/foundation/subscription.h"
 #include "ui/painting/image.h"
 
 namespace platform {
@@ -71,20 +72,17 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   class FrameSizeRequest {
    public:
     FrameSizeRequest() = default;
-    FrameSizeRequest(FrameSizeRequest&& other) noexcept;
-    FrameSizeRequest& operator=(FrameSizeRequest&& other) noexcept;
-    ~FrameSizeRequest() { cancel(); }
-    // Asks for `size` from now on.
+    // Asks for `size` from now on (nothing once cancelled).
     void update(TargetSize size);
-    void cancel();
-    bool isActive() const { return id_ != 0; }
+    void cancel() { release_.cancel(); }
+    bool isActive() const { return release_.active(); }
 
    private:
     friend class VideoPlayerController;
-    FrameSizeRequest(std::weak_ptr<VideoPlayerController> controller, std::uint64_t id)
-        : controller_(std::move(controller)), id_(id) {}
+    FrameSizeRequest(std::weak_ptr<VideoPlayerController> controller, std::uint64_t id);
     std::weak_ptr<VideoPlayerController> controller_;
     std::uint64_t id_ = 0;
+    ui::Subscription release_;  // withdraws the request
   };
 
   // A controller for a video at an http or https URL, on the runner of this thread.

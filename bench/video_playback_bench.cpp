@@ -250,7 +250,7 @@ class CachedClip : public velk::VideoPlayerService {
 // A screen as the module shows an exercise: a title, the module's 200-high video player
 // (autoplay, looping, playback controls) of the clip and instructions below it, under a provider
 // scope of its own whose video service is `clip`.
-ui::WidgetPtr exerciseScreen(std::shared_ptr<CachedClip> clip, int round) {
+ui::WidgetPtr exerciseScreen(std::shared_ptr<CachedClip> clip, int round, bool animate) {
   ui::WidgetList children{
       ui::make<ui::Padding>({
           .padding = ui::EdgeInsets::fromLTRB(20, 60, 20, 20),
@@ -273,8 +273,11 @@ ui::WidgetPtr exerciseScreen(std::shared_ptr<CachedClip> clip, int round) {
       .key = ui::ValueKey<int>::make(round),
       .overrides = {velk::videoPlayerRepositoryProvider.overrideWithValue(service)},
       // A page sits behind its route's repaint boundary.
-      .child = ui::make<ui::RepaintBoundary>({
-          .child = ui::make<ui::Column>({.children = std::move(children)}),
+      .child = ui::make<ui::TickerMode>({
+          .enabled = animate,
+          .child = ui::make<ui::RepaintBoundary>({
+              .child = ui::make<ui::Column>({.children = std::move(children)}),
+          }),
       }),
   });
 }
@@ -294,13 +297,15 @@ bool showsVideoPicture(const ui::Element& element, bool inVideoView = false) {
 }
 
 // The phone's engine on `clock`, showing a new exercise screen (and so a new player and controller)
-// each time it is opened.
+// each time it is opened; its animations run unless held still.
 class PhoneScreen {
  public:
-  explicit PhoneScreen(ui::Clock& clock)
-      : engine_(clock, kPhone), clip_(std::make_shared<CachedClip>(engine_.runner(), clipPath())) {}
+  explicit PhoneScreen(ui::Clock& clock, bool animate = true)
+      : engine_(clock, kPhone),
+        clip_(std::make_shared<CachedClip>(engine_.runner(), clipPath())),
+        animate_(animate) {}
 
-  void open() { engine_.runApp(exerciseScreen(clip_, round_++)); }
+  void open() { engine_.runApp(exerciseScreen(clip_, round_++, animate_)); }
   // The screen goes, and with it the player and (its notifier gone) the controller.
   void close() {
     clip_->controller.reset();
@@ -319,6 +324,7 @@ class PhoneScreen {
  private:
   ui::Engine engine_;
   std::shared_ptr<CachedClip> clip_;
+  bool animate_;
   int round_ = 0;
 };
 
@@ -352,10 +358,11 @@ class HostLoop {
 
 // From the module's video service making the controller for the cached clip (when the exercise
 // screen first builds) to the first frame drawn (built, laid out, painted and rasterised) with
-// the video's picture, on a real clock.
+// the video's picture, on a real clock. The screen's animations are held still, so that a host
+// drawing as soon as asked does not spin drawing the player's spinner meanwhile.
 void BM_FirstFrameThroughWidget(benchmark::State& state) {
   ui::RealClock clock;
-  PhoneScreen screen(clock);
+  PhoneScreen screen(clock, /*animate=*/false);
   HostLoop host(screen.engine());
   for (auto _ : state) {
     screen.open();

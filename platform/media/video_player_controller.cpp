@@ -93,8 +93,10 @@ std::shared_ptr<VideoPlayerController> VideoPlayerController::create(std::string
                                                                      VideoSourceKind kind,
                                                                      ui::TaskRunner& runner,
                                                                      TargetSize maxFrameSize) {
-  return std::shared_ptr<VideoPlayerController>(
+  auto controller = std::shared_ptr<VideoPlayerController>(
       new VideoPlayerController(std::move(source), kind, runner, maxFrameSize));
+  controller->startDecoder();
+  return controller;
 }
 
 VideoPlayerController::VideoPlayerController(std::string source, VideoSourceKind kind,
@@ -107,14 +109,7 @@ VideoPlayerController::VideoPlayerController(std::string source, VideoSourceKind
 
 VideoPlayerController::~VideoPlayerController() { dispose(); }
 
-ui::Future<void> VideoPlayerController::initialize() {
-  if (initialized_.valid()) return initialized_;
-  initialization_.emplace(runner_);
-  initialized_ = initialization_->future();
-  if (disposed_) {
-    initialization_->setError(std::make_exception_ptr(MediaError("Video player was disposed")));
-    return initialized_;
-  }
+void VideoPlayerController::startDecoder() {
   // The decoder's events come from its thread; each one becomes a task here, and is dropped
   // if the controller has gone by then.
   std::weak_ptr<VideoPlayerController> weak = weak_from_this();
@@ -141,11 +136,35 @@ ui::Future<void> VideoPlayerController::initialize() {
   };
   decoder_ = std::make_unique<VideoDecoder>(source_, kind_, std::move(events), frameSizeBound());
   decoder_->setLooping(value_.isLooping);
+}
+
+ui::Future<void> VideoPlayerController::initialize() {
+  if (initialized_.valid()) return initialized_;
+  initialization_.emplace(runner_);
+  initialized_ = initialization_->future();
+  if (disposed_) {
+    initialization_->setError(std::make_exception_ptr(MediaError("Video player was disposed")));
+    return initialized_;
+  }
+  // What the decoder said before anybody asked is told now, as a task of its own as always.
+  if (opening_.opened || opening_.failure) {
+    std::weak_ptr<VideoPlayerController> weak = weak_from_this();
+    runner_.post([weak, opening = opening_] {
+      auto self = weak.lock();
+      if (!self) return;
+      if (opening.opened) self->onOpened(*opening.opened);
+      if (opening.failure) self->onFailed(*opening.failure);
+    });
+  }
   return initialized_;
 }
 
 void VideoPlayerController::onOpened(const VideoInfo& info) {
   if (disposed_) return;
+  if (!initialization_) {
+    opening_.opened = info;  // the video stays uninitialised until initialize()
+    return;
+  }
   VideoPlayerValue next = value_;
   next.duration = info.duration;
   next.size = ui::Size{static_cast<double>(info.width), static_cast<double>(info.height)};
@@ -158,6 +177,10 @@ void VideoPlayerController::onOpened(const VideoInfo& info) {
 
 void VideoPlayerController::onFailed(const std::string& message) {
   if (disposed_) return;
+  if (!initialization_) {
+    opening_.failure = message;
+    return;
+  }
   freezeClock();
   cancelTick();
   VideoPlayerValue next = value_;

@@ -107,8 +107,10 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   // The frame for the current position; null until the first one is decoded.
   const ui::ImagePtr& currentFrame() const { return frame_; }
 
-  // Opens the video and reads its length and size. Completes once initialised, or fails with
-  // MediaError (and errorDescription set). Later calls return the same future.
+  // Completes once the video is open, its length and size known and its first frame shown, or
+  // fails with MediaError (and errorDescription set). Later calls return the same future. The
+  // controller starts opening the video when it is made, so that a player that initialises it a
+  // frame later finds it ready; until this is called the value stays uninitialised.
   ui::Future<void> initialize();
   // Starts or resumes playback; a video that has completed starts again from the beginning.
   void play();
@@ -140,6 +142,7 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   VideoPlayerController(std::string source, VideoSourceKind kind, ui::TaskRunner& runner,
                         TargetSize maxFrameSize);
 
+  void startDecoder();
   void onOpened(const VideoInfo& info);
   void onFailed(const std::string& message);
   // Shows the frame due now, handles the end of the clip, and schedules the next tick, updating
@@ -163,6 +166,11 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   ui::ImagePtr frame_;
   std::unique_ptr<VideoDecoder> decoder_;
   std::optional<ui::Promise<void>> initialization_;
+  // What the decoder reported before initialize() was called.
+  struct Opening {
+    std::optional<VideoInfo> opened;
+    std::optional<std::string> failure;
+  } opening_;
   ui::Future<void> initialized_;
   bool disposed_ = false;
 

@@ -148,6 +148,35 @@ TEST_F(VideoPlayerControllerTest, InitializeReadsLengthSizeAndFirstFrame) {
   EXPECT_TRUE(controller->initialize().isCompleted());  // the same future again
 }
 
+TEST_F(VideoPlayerControllerTest, OpensWhenMadeButStaysUninitialisedUntilAsked) {
+  // The decoder starts with the controller; what it finds waits for initialize(), which then
+  // completes without waiting for the decoder again.
+  struct Case {
+    std::string source;
+    bool opens;
+  } cases[] = {{gClip, true}, {(gDir / "missing.mp4").string(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    controller = VideoPlayerController::create(c.source, VideoSourceKind::file, runner);
+    int heard = 0;
+    auto subscription = controller->addListener([&] { ++heard; });
+    ASSERT_TRUE(pumpUntil(runner, [&] { return controller->isDecoderIdle(); }));
+    EXPECT_FALSE(value().isInitialized);
+    EXPECT_FALSE(value().hasError());
+    EXPECT_EQ(controller->currentFrame(), nullptr);
+    EXPECT_EQ(heard, 0);
+
+    auto initialized = controller->initialize();
+    runner.runUntilIdle();
+    ASSERT_TRUE(initialized.isCompleted());
+    EXPECT_EQ(initialized.hasError(), !c.opens);
+    EXPECT_EQ(value().isInitialized, c.opens);
+    EXPECT_EQ(value().hasError(), !c.opens);
+    EXPECT_EQ(controller->currentFrame() != nullptr, c.opens);
+    EXPECT_GT(heard, 0);
+  }
+}
+
 TEST_F(VideoPlayerControllerTest, FramesFitTheMaximumAndWhatViewsAskFor) {
   // The 64x48 clip: frames are fitted inside the maximum and the largest view's request, and
   // never made larger than the video.
@@ -172,6 +201,10 @@ TEST_F(VideoPlayerControllerTest, FramesFitTheMaximumAndWhatViewsAskFor) {
     std::vector<VideoPlayerController::FrameSizeRequest> requests;
     for (TargetSize view : c.views) requests.push_back(controller->requestFrameSize(view));
     ASSERT_NO_FATAL_FAILURE(open());
+    // The decoder started when the controller was made, perhaps before the requests: the frames
+    // decoded after a seek surely follow them.
+    controller->seekTo(0ms);
+    settle();
     EXPECT_EQ(value().size, (ui::Size{64, 48}));  // the video's own size
     EXPECT_EQ(controller->currentFrame()->width(), c.frame.width);
     EXPECT_EQ(controller->currentFrame()->height(), c.frame.height);

@@ -303,7 +303,12 @@ class PhoneScreen {
   explicit PhoneScreen(ui::Clock& clock, bool animate = true)
       : engine_(clock, kPhone),
         clip_(std::make_shared<CachedClip>(engine_.runner(), clipPath())),
-        animate_(animate) {}
+        animate_(animate) {
+    // The first screen drawn pays for loading fonts and the like, which no measurement should.
+    open();
+    engine_.drawFrame();
+    close();
+  }
 
   void open() { engine_.runApp(exerciseScreen(clip_, round_++, animate_)); }
   // The screen goes, and with it the player and (its notifier gone) the controller.
@@ -523,12 +528,16 @@ void BM_PlaybackThroughWidgetRealTime(benchmark::State& state) {
     ui::TimePoint nextVsync = runner.now();
     while (runner.now() < end) {
       runner.runUntilIdle();
-      if (runner.now() >= nextVsync) {
-        if (engine.hasScheduledFrame()) engine.drawFrame();
-        nextVsync += kVsync;
+      const ui::TimePoint now = runner.now();
+      if (engine.hasScheduledFrame() && now >= nextVsync) {
+        while (nextVsync <= now) nextVsync += kVsync;
+        engine.drawFrame();
+        continue;
       }
-      const std::optional<ui::TimePoint> timer = runner.nextTimerDue();
-      runner.waitForWork(timer ? std::min(*timer, nextVsync) : nextVsync);
+      // The host sleeps until a task, a timer or, when a frame is wanted, the next vsync.
+      std::optional<ui::TimePoint> wake = runner.nextTimerDue();
+      if (engine.hasScheduledFrame()) wake = wake ? std::min(*wake, nextVsync) : nextVsync;
+      runner.waitForWork(wake ? std::min(*wake, end) : end);
     }
     frames += engine.frameCount() - before;
     screen.close();

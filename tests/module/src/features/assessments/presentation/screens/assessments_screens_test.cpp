@@ -512,6 +512,8 @@ TEST_F(AssessmentsScreensTest, VideoSliderRunsOverWholeSecondsAndAnswersWithTheS
                .controller()
                ->currentFrame() != nullptr;
   }));
+  // The frame may have arrived after the last one was drawn: draw it.
+  tester.pump();
   EXPECT_TRUE(tester.matchesGolden("assessment_confirm_video_slider"));
 
   const ui::Rect rect = tester.getRect(find::byType<CustomSlider>());

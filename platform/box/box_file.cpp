@@ -192,14 +192,19 @@ void BoxFile::finishOpen(std::optional<std::size_t> damagedAt,
     }
     appendOffset_ = *damagedAt;
   }
+  // A put over a live key supersedes one frame. A deletion counts once, whether or not its key
+  // was live: the frame it removes and the deletion itself go together at the next compaction,
+  // as one deleted entry.
   for (const FrameLocation& frame : frames) {
     auto it = live_.find(frame.key);
-    if (it != live_.end()) ++superseded_;
-    if (frame.valueLength == 0) {  // a deletion: gone, and the deletion itself is garbage too
+    if (frame.valueLength == 0) {
       if (it != live_.end()) live_.erase(it);
       ++superseded_;
+    } else if (it != live_.end()) {
+      it->second = {frame.offset, frame.length};
+      ++superseded_;
     } else {
-      live_[frame.key] = {frame.offset, frame.length};
+      live_.emplace(frame.key, Location{frame.offset, frame.length});
     }
   }
 }

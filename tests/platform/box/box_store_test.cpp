@@ -14,6 +14,7 @@
 namespace platform {
 namespace {
 
+using testing::append;
 using testing::Bytes;
 using testing::permissionsOf;
 using testing::readFile;
@@ -62,6 +63,16 @@ class BoxStoreTest : public testing::BoxFixture {
     adapters.add(std::make_shared<TallyAdapter>());
     BoxValue value = BoxRecord{5, tally};
     return encodeFrame(key, &value, &adapters);
+  }
+  // A frame around `body` (the key and the value as given) with its length and checksum.
+  static Bytes frameOfBody(const Bytes& body) {
+    std::uint32_t length = static_cast<std::uint32_t>(body.size() + 8);
+    Bytes frame(4);
+    std::memcpy(frame.data(), &length, 4);
+    frame.insert(frame.end(), body.begin(), body.end());
+    std::uint32_t crc = crc32Of(frame);
+    for (int i = 0; i < 4; ++i) frame.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+    return frame;
   }
   std::string openError() {
     auto future = wait(store->openBox("tallies"));
@@ -155,15 +166,6 @@ TEST_F(BoxStoreTest, AChecksumMismatchInFrameTwoOfFiveDropsFramesTwoToFive) {
 }
 
 TEST_F(BoxStoreTest, FramesWithAGoodChecksumButUnreadableContentsFailTheOpen) {
-  auto withCrc = [](Bytes body) {
-    std::uint32_t length = static_cast<std::uint32_t>(body.size() + 8);
-    Bytes frame(4);
-    std::memcpy(frame.data(), &length, 4);
-    frame.insert(frame.end(), body.begin(), body.end());
-    std::uint32_t crc = crc32Of(frame);
-    for (int i = 0; i < 4; ++i) frame.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
-    return frame;
-  };
   struct Case {
     const char* name;
     Bytes body;  // after the length
@@ -183,7 +185,7 @@ TEST_F(BoxStoreTest, FramesWithAGoodChecksumButUnreadableContentsFailTheOpen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes file = frameOf("k", {"ok", 1});
-    Bytes bad = withCrc(c.body);
+    Bytes bad = frameOfBody(c.body);
     file.insert(file.end(), bad.begin(), bad.end());
     writeFile(dataFile(), file);
     reopenStore();
@@ -247,6 +249,35 @@ TEST_F(BoxStoreTest, PutsQueuedBackToBackCompactAtThe62ndFrameAndAppendInCallOrd
   expected.insert(expected.end(), other.begin(), other.end());
   EXPECT_EQ(readFile(dataFile()), expected);
   EXPECT_EQ(box->getRecord<Tally>("k"), (Tally{"n", 70}));
+}
+
+TEST_F(BoxStoreTest, EachDeletionFrameCountsOnceTowardCompaction) {
+  // Keys written and then deleted by another writer, keys deleted that were never written, and
+  // the key in use. A deletion is one superseded frame, whether or not its key was there: more
+  // than 60 of them call for a compaction at the next put.
+  struct Case {
+    int writtenThenDeleted;
+    int deletedUnwritten;
+    bool compacts;
+  };
+  for (Case c : {Case{31, 0, false}, Case{60, 0, false}, Case{61, 0, true}, Case{0, 61, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.writtenThenDeleted << " + " << c.deletedUnwritten);
+    Bytes file = frameOf("k", {"kept", 1});
+    for (int i = 0; i < c.writtenThenDeleted; ++i)
+      append(file, frameOf("gone" + std::to_string(i), {"g", i}));
+    for (int i = 0; i < c.writtenThenDeleted + c.deletedUnwritten; ++i) {
+      append(file, encodeFrame("gone" + std::to_string(i), nullptr, nullptr));
+    }
+    writeFile(dataFile(), file);
+    reopenStore();
+    auto box = open("tallies");
+    EXPECT_EQ(box->length(), 1u);
+
+    put(*box, "new", {"n", 2});  // a new key supersedes nothing
+    Bytes expected = c.compacts ? frameOf("k", {"kept", 1}) : file;
+    append(expected, frameOf("new", {"n", 2}));
+    EXPECT_EQ(readFile(dataFile()), expected);
+  }
 }
 
 TEST_F(BoxStoreTest, ALoneCompactionFileIsRestoredAndABesideOneIsDropped) {

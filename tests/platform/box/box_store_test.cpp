@@ -1,8 +1,11 @@
 #include "platform/box/box_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 
@@ -42,6 +45,61 @@ class TallyAdapter : public TypeAdapter<Tally> {
   }
 };
 
+// A second process that asks for a record lock (fcntl F_SETLK: a write lock over the whole file)
+// on `path`, as other programs using the box format lock a box, and holds what it got until this
+// goes. The child makes system calls only: the parent runs threads.
+class ForeignRecordLock {
+ public:
+  explicit ForeignRecordLock(const std::filesystem::path& path) {
+    std::string file = path.string();
+    int release[2];
+    int report[2];
+    if (::pipe(release) != 0 || ::pipe(report) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(release[1]);
+      ::close(report[0]);
+      int fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0600);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      char taken = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
+      if (::write(report[1], &taken, 1) != 1) ::_exit(1);
+      char ignored;
+      while (::read(release[0], &ignored, 1) != 0) {  // until the parent closes its end
+      }
+      ::_exit(0);
+    }
+    ::close(release[0]);
+    ::close(report[1]);
+    release_ = release[1];
+    if (pid_ < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
+    char taken = 0;
+    ssize_t n;
+    do {
+      n = ::read(report[0], &taken, 1);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    taken_ = n == 1 && taken == '1';
+  }
+  ~ForeignRecordLock() {
+    if (release_ >= 0) ::close(release_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  ForeignRecordLock(const ForeignRecordLock&) = delete;
+  ForeignRecordLock& operator=(const ForeignRecordLock&) = delete;
+
+  bool taken() const { return taken_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool taken_ = false;
+};
+
 class BoxStoreTest : public testing::BoxFixture {
  protected:
   BoxStoreTest() {
@@ -73,6 +131,16 @@ class BoxStoreTest : public testing::BoxFixture {
     std::uint32_t crc = crc32Of(frame);
     for (int i = 0; i < 4; ++i) frame.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
     return frame;
+  }
+  // Expects `future` to have failed because another holder has the box's lock.
+  static void expectLockedOut(ui::Future<std::shared_ptr<Box>> future) {
+    try {
+      future.get();
+      ADD_FAILURE() << "the box opened";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), std::errc::resource_unavailable_try_again) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("Cannot lock tallies.lock", 0), 0u) << e.what();
+    }
   }
   std::string openError() {
     auto future = wait(store->openBox("tallies"));
@@ -310,13 +378,40 @@ TEST_F(BoxStoreTest, ASecondOpenOfALockedBoxFailsAndLeavesItsFilesAlone) {
 
   BoxStore second(runner);
   second.init(folder);
-  auto future = wait(second.openBox("tallies"));
-  EXPECT_THROW(future.get(), std::system_error);
+  expectLockedOut(wait(second.openBox("tallies")));
   EXPECT_TRUE(std::filesystem::exists(compactionFile()));
 
   // The first store keeps working.
   put(*box, "k", {"still", 2});
   EXPECT_EQ(box->getRecord<Tally>("k"), (Tally{"still", 2}));
+}
+
+TEST_F(BoxStoreTest, ABoxRecordLockedByAnotherProcessDoesNotOpenUntilThatLockGoes) {
+  auto other = std::make_unique<ForeignRecordLock>(folder / "tallies.lock");
+  ASSERT_TRUE(other->taken());
+  expectLockedOut(wait(store->openBox("tallies")));
+  EXPECT_FALSE(std::filesystem::exists(dataFile()));
+
+  other.reset();
+  auto box = open("tallies");
+  put(*box, "k", {"mine", 1});
+  EXPECT_EQ(readFile(dataFile()), frameOf("k", {"mine", 1}));
+}
+
+TEST_F(BoxStoreTest, AnOpenBoxKeepsOtherProcessesRecordLocksOutUntilItCloses) {
+  auto box = open("tallies");
+  // A refused second store of this process closes its own handle on the lock file; the lock of
+  // the first must outlive that.
+  {
+    BoxStore second(runner);
+    second.init(folder);
+    expectLockedOut(wait(second.openBox("tallies")));
+  }
+  EXPECT_FALSE(ForeignRecordLock(folder / "tallies.lock").taken());
+
+  box.reset();
+  store->close();
+  EXPECT_TRUE(ForeignRecordLock(folder / "tallies.lock").taken());
 }
 
 TEST_F(BoxStoreTest, AFailedWriteFailsThePutAndBringsBackTheLastWrittenValue) {

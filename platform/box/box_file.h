@@ -36,7 +36,7 @@ class BoxFile {
   // Compaction once more than this many entries are superseded (each put over a live key and
   // each deletion counts one)...
   static constexpr std::size_t kCompactionMinSuperseded = 60;
-  // ...and superseded frames per live key exceed this ratio.
+  // ...and superseded entries per live key exceed this ratio.
   static constexpr double kCompactionRatio = 0.15;
 
   // What opening found: the whole data file, and whether it came from a compaction file.

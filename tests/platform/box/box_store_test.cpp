@@ -263,6 +263,50 @@ TEST_F(BoxStoreTest, FramesWithAGoodChecksumButUnreadableContentsFailTheOpen) {
   }
 }
 
+TEST_F(BoxStoreTest, ValuesOtherWritersLeaveUnderTheirOwnKeysAreReadAndKeptAsTheyAre) {
+  // A list of records of another box, a date without and with its zone, and a big integer,
+  // each under a key of its own, around the key in use.
+  auto withValue = [](const std::string& key, Bytes value) {
+    Bytes body = {0x01, static_cast<std::uint8_t>(key.size())};
+    body.insert(body.end(), key.begin(), key.end());
+    append(body, value);
+    return frameOfBody(body);
+  };
+  Bytes millis = {0x00, 0x00, 0x80, 0x56, 0xFE, 0xBC, 0x78, 0x42};  // 1700000000000.0
+  Bytes file = withValue("refs", {0x0C, 0x02, 0,    0, 0, 0x05, 'o',  't',  'h', 'e',
+                                  'r',  0x00, 0x07, 0, 0, 0,    0x01, 0x02, 'i', 'd'});
+  Bytes date = {0x10};
+  append(date, millis);
+  append(file, withValue("date", date));
+  append(file, frameOf("k", {"mine", 1}));
+  Bytes big = {0x11, 0x15};
+  for (char c : std::string("-12345678901234567890")) big.push_back(static_cast<std::uint8_t>(c));
+  append(file, withValue("big", big));
+  Bytes utc = {0x12};
+  append(utc, millis);
+  utc.push_back(0x01);
+  append(file, withValue("utc", utc));
+  writeFile(dataFile(), file);
+
+  auto box = open("tallies");
+  EXPECT_EQ(box->length(), 5u);
+  EXPECT_EQ(box->getRecord<Tally>("k"), (Tally{"mine", 1}));
+  EXPECT_EQ(box->get("refs")->get<BoxKeyList>(),
+            (BoxKeyList{"other", {std::uint32_t{7}, std::string("id")}}));
+  EXPECT_EQ(box->get("date")->get<BoxDateTime>(), (BoxDateTime{1700000000000}));
+  EXPECT_EQ(box->get("big")->get<BoxBigInt>().text, "-12345678901234567890");
+  EXPECT_EQ(box->get("utc")->get<BoxDateTime>(),
+            (BoxDateTime{1700000000000, BoxDateTime::Zone::utc}));
+
+  // The key in use goes on working; the other frames stay byte for byte.
+  put(*box, "k", {"mine", 2});
+  append(file, frameOf("k", {"mine", 2}));
+  EXPECT_EQ(readFile(dataFile()), file);
+  box.reset();
+  reopenStore();
+  EXPECT_EQ(open("tallies")->getRecord<Tally>("k"), (Tally{"mine", 2}));
+}
+
 TEST_F(BoxStoreTest, The62ndFrameForAKeyCompactsTheFileToTheLatestFrame) {
   // 61 frames at open: 60 superseded, not yet over the limit.
   Bytes file;

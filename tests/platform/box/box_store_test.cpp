@@ -279,8 +279,9 @@ TEST_F(BoxStoreTest, ValuesOtherWritersLeaveUnderTheirOwnKeysAreReadAndKeptAsThe
   append(date, millis);
   append(file, withValue("date", date));
   append(file, frameOf("k", {"mine", 1}));
-  Bytes big = {0x11, 0x15};
-  for (char c : std::string("-12345678901234567890")) big.push_back(static_cast<std::uint8_t>(c));
+  std::string digits = "-12345678901234567890";
+  Bytes big = {0x11, static_cast<std::uint8_t>(digits.size())};
+  big.insert(big.end(), digits.begin(), digits.end());
   append(file, withValue("big", big));
   Bytes utc = {0x12};
   append(utc, millis);
@@ -294,7 +295,7 @@ TEST_F(BoxStoreTest, ValuesOtherWritersLeaveUnderTheirOwnKeysAreReadAndKeptAsThe
   EXPECT_EQ(box->get("refs")->get<BoxKeyList>(),
             (BoxKeyList{"other", {std::uint32_t{7}, std::string("id")}}));
   EXPECT_EQ(box->get("date")->get<BoxDateTime>(), (BoxDateTime{1700000000000}));
-  EXPECT_EQ(box->get("big")->get<BoxBigInt>().text, "-12345678901234567890");
+  EXPECT_EQ(box->get("big")->get<BoxBigInt>().text, digits);
   EXPECT_EQ(box->get("utc")->get<BoxDateTime>(),
             (BoxDateTime{1700000000000, BoxDateTime::Zone::utc}));
 
@@ -365,8 +366,8 @@ TEST_F(BoxStoreTest, PutsQueuedBackToBackCompactAtThe62ndFrameAndAppendInCallOrd
 
 TEST_F(BoxStoreTest, EachDeletionFrameCountsOnceTowardCompaction) {
   // Keys written and then deleted by another writer, keys deleted that were never written, and
-  // the key in use. A deletion is one superseded frame, whether or not its key was there: more
-  // than 60 of them call for a compaction at the next put.
+  // the key in use. A deletion counts one superseded entry, whether or not its key was there:
+  // more than 60 of them call for a compaction at the next put.
   struct Case {
     int writtenThenDeleted;
     int deletedUnwritten;
@@ -375,8 +376,9 @@ TEST_F(BoxStoreTest, EachDeletionFrameCountsOnceTowardCompaction) {
   for (Case c : {Case{31, 0, false}, Case{60, 0, false}, Case{61, 0, true}, Case{0, 61, true}}) {
     SCOPED_TRACE(::testing::Message() << c.writtenThenDeleted << " + " << c.deletedUnwritten);
     Bytes file = frameOf("k", {"kept", 1});
-    for (int i = 0; i < c.writtenThenDeleted; ++i)
+    for (int i = 0; i < c.writtenThenDeleted; ++i) {
       append(file, frameOf("gone" + std::to_string(i), {"g", i}));
+    }
     for (int i = 0; i < c.writtenThenDeleted + c.deletedUnwritten; ++i) {
       append(file, encodeFrame("gone" + std::to_string(i), nullptr, nullptr));
     }

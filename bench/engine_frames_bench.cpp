@@ -24,8 +24,7 @@ std::filesystem::path assetsDirectory() {
     return std::filesystem::path(source) / "assets";
   }
   // The build tree sits inside the checkout (build/<kind>/bench).
-  return std::filesystem::canonical("/proc/self/exe").parent_path() / ".." / ".." / ".." /
-         "assets";
+  return std::filesystem::canonical("/proc/self/exe").parent_path() / ".." / ".." / ".." / "assets";
 }
 
 // A documents and cache folder of its own, gone at the end.

@@ -130,7 +130,10 @@ void BM_ProcessStartToDirectory(benchmark::State& state) {
               assetsDirectory().string(), "--documents", (scratch.path() / "documents").string(),
               "--cache", (scratch.path() / "cache").string(), "--start"});
 }
-BENCHMARK(BM_ProcessStartToDirectory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_ProcessStartToDirectory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
 void BM_ProcessStartTextLine(benchmark::State& state) {
   processToFirstFrame(state, {(bench::programDirectory() / "module_bench_text_line").string()});

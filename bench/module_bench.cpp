@@ -175,7 +175,7 @@ DataSetRun runDataSet(int count, const std::filesystem::path& keep) {
       "--documents",   (dir / "documents").string(),
       "--cache",       (dir / "cache").string(),
       "--base-url",    server.baseUrl(),
-      "--phases",      sample ? "directory,list,prescriptions,preview,video" : "list",
+      "--phases",      sample ? "list,directory,prescriptions,preview,video" : "list",
       "--list-length", std::to_string(count),
       "--tag",         tag,
   };
@@ -532,9 +532,10 @@ int main(int argc, char** argv) {
         char text[256];
         std::snprintf(text, sizeof text,
                       "playing: %.0f ms of CPU over %.0f ms, %.0f module frames drawn, clip at "
-                      "%.1f fps",
+                      "%.1f fps; the cached clip's picture came %.0f frames after the preview's",
                       cpu, wall, bench::median(get(sample.samples, "play.frames")),
-                      video.framesPerSecond);
+                      video.framesPerSecond,
+                      bench::median(get(sample.samples, "video.frames_to_picture")));
         table.note(text);
       }
     }

@@ -339,6 +339,7 @@ class Host {
       sendKeys("assessment");
       std::optional<Clock::time_point> shown;
       std::vector<std::uint8_t> first;
+      int framesBetween = 0;
       const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
       bool done = false;
       while (!done && Clock::now() < deadline) {
@@ -356,8 +357,9 @@ class Host {
             shown = drawStart;
             first = frame_;
           }
-        } else if (changedFraction(first, frame_, *player) > 0.3) {
+        } else if (++framesBetween; changedFraction(first, frame_, *player) > 0.3) {
           sample("video.first_frame", millisSince(*shown));
+          sample("video.frames_to_picture", framesBetween);
           done = true;
         }
       }

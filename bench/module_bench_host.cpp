@@ -13,7 +13,6 @@
 // Frames follow a 60 Hz vsync: at each tick the host runs the module's due tasks and, when the
 // module wants a frame, draws it and reads it out into its own buffer. A scroll frame is timed
 // from the pointer event sent at its tick to the frame read out.
-#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/loaded_objects.h"
 #include "host/host_codec.h"
 #include "velk/velk_module.h"
 
@@ -47,17 +47,6 @@ constexpr double kDpr = 3;
 constexpr velk_insets kSafeArea{47, 0, 34, 0};
 constexpr auto kVsync = std::chrono::nanoseconds(16'666'667);
 constexpr double kStep = 20;
-
-int sharedObjects() {
-  int count = 0;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') ++*static_cast<int*>(data);
-        return 0;
-      },
-      &count);
-  return count;
-}
 
 double millisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -601,7 +590,7 @@ bool runPhase(Host& host, const Options& o, const std::string& phase) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int objectsAtMain = sharedObjects();
+  const int objectsAtMain = bench::loadedSharedObjects();
   Options options;
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr,
@@ -615,7 +604,8 @@ int main(int argc, char** argv) {
   if (!host.open()) return 1;
   if (options.start) {
     if (!host.untilDirectoryShown()) return 1;
-    std::printf("first-frame objects_at_main=%d objects=%d\n", objectsAtMain, sharedObjects());
+    std::printf("first-frame objects_at_main=%d objects=%d\n", objectsAtMain,
+                bench::loadedSharedObjects());
     return 0;
   }
   host.settle(/*idle=*/true);

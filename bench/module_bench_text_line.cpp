@@ -5,7 +5,6 @@
 // (the shared objects loaded before main ran, and by the time of the frame). module_bench and
 // engine_frames_bench start it as a whole process and time it up to that line.
 #include <cairo.h>
-#include <link.h>
 #include <pango/pangocairo.h>
 #include <unistd.h>
 
@@ -13,23 +12,10 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-int sharedObjects() {
-  int count = 0;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') ++*static_cast<int*>(data);
-        return 0;
-      },
-      &count);
-  return count;
-}
-
-}  // namespace
+#include "bench/loaded_objects.h"
 
 int main() {
-  const int atMain = sharedObjects();
+  const int atMain = bench::loadedSharedObjects();
   constexpr int kWidth = 1170;
   constexpr int kHeight = 2532;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
@@ -49,7 +35,7 @@ int main() {
   std::memcpy(host.data(), cairo_image_surface_get_data(surface), host.size());
   char line[128];
   const int n = std::snprintf(line, sizeof line, "first-frame objects_at_main=%d objects=%d\n",
-                              atMain, sharedObjects());
+                              atMain, bench::loadedSharedObjects());
   if (::write(STDOUT_FILENO, line, std::size_t(n)) != n) return 1;
   pango_font_description_free(font);
   g_object_unref(layout);

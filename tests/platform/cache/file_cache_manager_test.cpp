@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -81,6 +82,27 @@ class FileCacheManagerTest : public ::testing::Test {
                                               }
                                               return true;
                                             });
+    });
+    // Promises its size up front, then sends nothing until the test opens the gate.
+    server_.server.Get("/big", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content_provider(
+          clip_.size(), "video/mp4", [this](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (!server_.waitAtGate()) return false;
+            sink.write(clip_.data() + offset, std::min(length, clip_.size() - offset));
+            return true;
+          });
+    });
+    // The clip without a Content-Length, in chunks of 10,000 bytes.
+    server_.server.Get("/chunked", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider(
+          "video/mp4", [this](size_t offset, httplib::DataSink& sink) {
+            if (offset >= clip_.size()) {
+              sink.done();
+            } else {
+              sink.write(clip_.data() + offset, std::min<size_t>(10'000, clip_.size() - offset));
+            }
+            return true;
+          });
     });
     server_.start();
   }
@@ -266,6 +288,77 @@ TEST_F(FileCacheManagerTest, KeepsWithinItsSizeAndAge) {
   EXPECT_TRUE(fs::exists(c));
   EXPECT_TRUE(fs::exists(d));
   EXPECT_TRUE(fs::exists(foreign));
+}
+
+TEST_F(FileCacheManagerTest, DownloadPastItsLimitFailsAndLeavesNothingBehind) {
+  EXPECT_EQ(FileCacheOptions{}.maxDownloadBytes, 256u << 20);
+  FileCacheOptions limited = options();
+  limited.maxDownloadBytes = clip_.size() - 1;
+  FileCacheManager cache(runner_, limited);
+  const std::string tooLarge =
+      "the body is larger than " + std::to_string(clip_.size() - 1) + " bytes";
+  struct Case {
+    const char* name;
+    std::string url;
+  };
+  // "/big" never sends its body here: its Content-Length alone fails it.
+  const Case cases[] = {{"by its Content-Length", server_.url("/big")},
+                        {"by the bytes that arrive", server_.url("/chunked")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto download = cache.downloadFile(c.url);
+    complete(download);
+    std::exception_ptr keep;
+    auto* failure = failureOf<HttpException>(download, keep);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->kind(), HttpException::Kind::transport);
+    EXPECT_EQ(std::string(failure->what()), "HttpException: GET " + c.url + " failed: " + tooLarge);
+    EXPECT_EQ(cache.getFileFromCache(c.url), std::nullopt);
+    EXPECT_TRUE(filesIn(directory_).empty());
+  }
+
+  // Exactly at the limit is within it.
+  limited.maxDownloadBytes = clip_.size();
+  FileCacheManager roomy(runner_, limited);
+  auto download = roomy.downloadFile(server_.url("/chunked"));
+  complete(download);
+  ASSERT_FALSE(download.hasError());
+  EXPECT_EQ(readFile(download.get()), clip_);
+}
+
+TEST_F(FileCacheManagerTest, KeepsWithinItsBytesLeastRecentlyUsedFirst) {
+  EXPECT_EQ(FileCacheOptions{}.maxCacheBytes, 1u << 30);
+  FileCacheOptions limited = options();
+  limited.maxCacheBytes = clip_.size() * 5 / 2;  // room for two clips
+  FileCacheManager cache(runner_, limited);
+  auto download = [&](const std::string& name) {
+    auto future = cache.downloadFile(server_.url("/media/clip.mp4?copy=" + name));
+    EXPECT_TRUE(runUntilCompleted(runner_, future));
+    EXPECT_FALSE(future.hasError());
+    return future.isCompleted() && !future.hasError() ? future.get() : fs::path();
+  };
+  auto lastUsedAgo = [](const fs::path& path, std::chrono::hours ago) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - ago);
+  };
+  fs::path a = download("a");
+  fs::path b = download("b");
+  lastUsedAgo(a, std::chrono::hours(2));
+  lastUsedAgo(b, std::chrono::hours(1));
+  // Finding the older one in the cache makes it the most recently used.
+  EXPECT_EQ(cache.getFileFromCache(server_.url("/media/clip.mp4?copy=a")), a);
+
+  fs::path c = download("c");
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(c));
+
+  // The new file stays even when it alone is over the limit.
+  limited.maxCacheBytes = 1;
+  FileCacheManager tiny(runner_, limited);
+  auto only = tiny.downloadFile(server_.url("/media/clip.mp4?copy=d"));
+  complete(only);
+  ASSERT_FALSE(only.hasError());
+  EXPECT_EQ(filesIn(directory_), std::vector<fs::path>{only.get()});
 }
 
 }  // namespace

@@ -115,6 +115,18 @@ TEST_F(CachedNetworkImageTest, FailuresShowTheErrorWidget) {
   }
 }
 
+TEST_F(CachedNetworkImageTest, PictureLargerThanTheDownloadLimitShowsTheErrorWidget) {
+  services_ = std::make_shared<MediaServices>(
+      tester_.runner(),
+      std::make_shared<FileCacheManager>(
+          tester_.runner(), FileCacheOptions{.directory = dir_, .maxDownloadBytes = 100}));
+  const std::string picture = url("/media/exercises/calf_raise.png");
+  tester_.pumpWidget(image(picture));
+  EXPECT_TRUE(pumpUntil(tester_, [&] { return tester_.any(find::text("failed")); }));
+  EXPECT_FALSE(tester_.any(find::byType<ui::RawImage>()));
+  EXPECT_FALSE(services_->fileCache().getFileFromCache(picture).has_value());
+}
+
 TEST(CachedNetworkImageScopeTest, WithoutServicesItShowsTheErrorWidget) {
   ui::testing::WidgetTester tester;
   tester.pumpWidget(ui::make<CachedNetworkImage>({

@@ -22,6 +22,7 @@
 #include "platform/channels/method_codec.h"
 #include "platform/paths/application_paths.h"
 #include "platform/paths/asset_paths.h"
+#include "platform/paths/private_directories.h"
 #include "platform/widgets/media_scope.h"
 #include "ui/async/clock.h"
 #include "ui/embedder/engine.h"
@@ -292,8 +293,9 @@ velk_status velk_engine_create(const velk_engine_config* config, velk_engine** o
   if (!gEngineAlive.compare_exchange_strong(expected, true)) return VELK_ERROR_INVALID_STATE;
   try {
     auto made = std::make_unique<velk_engine>();
-    std::filesystem::create_directories(config->documents_directory);
-    std::filesystem::create_directories(config->cache_directory);
+    // Folders made here are owner-only; ones the host made stay as the host made them.
+    platform::createPrivateDirectories(config->documents_directory);
+    platform::createPrivateDirectories(config->cache_directory);
     platform::setApplicationDocumentsDirectory(config->documents_directory);
     platform::setApplicationCacheDirectory(config->cache_directory);
     ui::FontLibrary::setAssetsDirectory(config->assets_directory);

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/paths/private_directories.h"
 #include "ui/async/task_runner.h"
 
 namespace platform {
@@ -148,8 +149,8 @@ void BoxFile::loop() {
 
 BoxFile::Opened BoxFile::open() {
   Opened opened;
-  // 1. The home folder, with its parents.
-  std::filesystem::create_directories(folder_);
+  // 1. The home folder, with its parents (owner-only where made here).
+  createPrivateDirectories(folder_);
 
   // 2. The lock first: a second opener must not touch the files of a box that is in use.
   lockFd_ = openOrThrow(lockPath(), O_WRONLY | O_CREAT | O_TRUNC);

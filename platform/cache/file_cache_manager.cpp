@@ -16,6 +16,7 @@
 #include "platform/http/http_exception.h"
 #include "platform/http/http_url.h"
 #include "platform/http/promise_table.h"
+#include "platform/paths/private_directories.h"
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -48,19 +49,12 @@ std::string sha256Hex(std::string_view text) {
 
 std::string systemError(int error) { return std::strerror(error); }
 
-// Makes `directory` and its missing parents; the ones made here are owner-only. Returns why it
-// failed, or nothing.
+// Makes `directory` and its missing parents owner-only. Returns why it failed, or nothing.
 std::string ensurePrivateDirectory(const fs::path& directory) {
-  fs::path prefix;
-  for (const auto& part : directory) {
-    prefix /= part;
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-      return "cannot create the cache directory: " + systemError(errno);
-    }
-  }
-  struct stat info {};
-  if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    return "the cache directory is not a directory";
+  try {
+    createPrivateDirectories(directory);
+  } catch (const fs::filesystem_error& e) {
+    return "cannot create the cache directory: " + e.code().message();
   }
   return {};
 }

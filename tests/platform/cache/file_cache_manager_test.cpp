@@ -127,6 +127,19 @@ class FileCacheManagerTest : public ::testing::Test {
 
   FileCacheOptions options() { return {.directory = directory_}; }
 
+  // Downloads the clip under a URL of its own (`name` in the query) and returns its file.
+  fs::path downloadCopy(FileCacheManager& cache, const std::string& name) {
+    auto future = cache.downloadFile(server_.url("/media/clip.mp4?copy=" + name));
+    EXPECT_TRUE(runUntilCompleted(runner_, future));
+    EXPECT_FALSE(future.hasError());
+    return future.isCompleted() && !future.hasError() ? future.get() : fs::path();
+  }
+
+  // Sets when a cached file was last used (its modification time).
+  static void lastUsedAgo(const fs::path& path, std::chrono::hours ago) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - ago);
+  }
+
   ui::RealClock clock_;
   ui::TaskRunner runner_{clock_};
   LoopbackServer server_;
@@ -258,22 +271,14 @@ TEST_F(FileCacheManagerTest, KeepsWithinItsSizeAndAge) {
   FileCacheOptions limited = options();
   limited.maxFiles = 2;
   FileCacheManager cache(runner_, limited);
-  auto download = [&](const std::string& name) {
-    auto future = cache.downloadFile(server_.url("/media/clip.mp4?copy=" + name));
-    EXPECT_TRUE(runUntilCompleted(runner_, future));
-    EXPECT_FALSE(future.hasError());
-    return future.isCompleted() && !future.hasError() ? future.get() : fs::path();
-  };
-  auto age = [](const fs::path& path, std::chrono::hours by) {
-    fs::last_write_time(path, fs::file_time_type::clock::now() - by);
-  };
+  auto download = [&](const std::string& name) { return downloadCopy(cache, name); };
   fs::path a = download("a");
   fs::path b = download("b");
-  age(a, std::chrono::hours(2));
-  age(b, std::chrono::hours(1));
+  lastUsedAgo(a, std::chrono::hours(2));
+  lastUsedAgo(b, std::chrono::hours(1));
   const fs::path foreign = directory_ / "notes.txt";
   std::ofstream(foreign) << "not ours";
-  age(foreign, std::chrono::hours(24 * 40));
+  lastUsedAgo(foreign, std::chrono::hours(24 * 40));
 
   // Over the count: the oldest goes.
   fs::path c = download("c");
@@ -282,7 +287,7 @@ TEST_F(FileCacheManagerTest, KeepsWithinItsSizeAndAge) {
   EXPECT_TRUE(fs::exists(c));
 
   // Past the stale period: it goes even within the count.
-  age(b, std::chrono::hours(24 * 31));
+  lastUsedAgo(b, std::chrono::hours(24 * 31));
   fs::path d = download("d");
   EXPECT_FALSE(fs::exists(b));
   EXPECT_TRUE(fs::exists(c));
@@ -331,15 +336,7 @@ TEST_F(FileCacheManagerTest, KeepsWithinItsBytesLeastRecentlyUsedFirst) {
   FileCacheOptions limited = options();
   limited.maxCacheBytes = clip_.size() * 5 / 2;  // room for two clips
   FileCacheManager cache(runner_, limited);
-  auto download = [&](const std::string& name) {
-    auto future = cache.downloadFile(server_.url("/media/clip.mp4?copy=" + name));
-    EXPECT_TRUE(runUntilCompleted(runner_, future));
-    EXPECT_FALSE(future.hasError());
-    return future.isCompleted() && !future.hasError() ? future.get() : fs::path();
-  };
-  auto lastUsedAgo = [](const fs::path& path, std::chrono::hours ago) {
-    fs::last_write_time(path, fs::file_time_type::clock::now() - ago);
-  };
+  auto download = [&](const std::string& name) { return downloadCopy(cache, name); };
   fs::path a = download("a");
   fs::path b = download("b");
   lastUsedAgo(a, std::chrono::hours(2));

@@ -195,6 +195,10 @@ TEST_F(FileCacheManagerTest, ConcurrentDownloadsOfOneUrlShareOneRequest) {
 }
 
 TEST_F(FileCacheManagerTest, FailedDownloadLeavesNothingBehind) {
+  FileCacheOptions limited = options();
+  limited.maxDownloadBytes = clip_.size() - 1;
+  const std::string tooLarge =
+      "the body is larger than " + std::to_string(clip_.size() - 1) + " bytes";
   struct Case {
     std::string url;
     HttpException::Kind kind;
@@ -210,8 +214,14 @@ TEST_F(FileCacheManagerTest, FailedDownloadLeavesNothingBehind) {
       {"file:///etc/passwd", HttpException::Kind::invalidRequest,
        "only http and https addresses are requested"},
       {"no address at all", HttpException::Kind::invalidRequest, "HttpException: invalid request"},
+      // Past the download limit: "/big" never sends its body here, its Content-Length alone
+      // fails it; "/chunked" has none and fails by the bytes that arrive.
+      {server_.url("/big"), HttpException::Kind::transport,
+       "HttpException: GET " + server_.url("/big") + " failed: " + tooLarge},
+      {server_.url("/chunked"), HttpException::Kind::transport,
+       "HttpException: GET " + server_.url("/chunked") + " failed: " + tooLarge},
   };
-  FileCacheManager cache(runner_, options());
+  FileCacheManager cache(runner_, limited);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     auto download = cache.downloadFile(c.url);
@@ -295,40 +305,19 @@ TEST_F(FileCacheManagerTest, KeepsWithinItsSizeAndAge) {
   EXPECT_TRUE(fs::exists(foreign));
 }
 
-TEST_F(FileCacheManagerTest, DownloadPastItsLimitFailsAndLeavesNothingBehind) {
+TEST_F(FileCacheManagerTest, DownloadExactlyAtItsLimitIsKept) {
   EXPECT_EQ(FileCacheOptions{}.maxDownloadBytes, 256u << 20);
   FileCacheOptions limited = options();
-  limited.maxDownloadBytes = clip_.size() - 1;
-  FileCacheManager cache(runner_, limited);
-  const std::string tooLarge =
-      "the body is larger than " + std::to_string(clip_.size() - 1) + " bytes";
-  struct Case {
-    const char* name;
-    std::string url;
-  };
-  // "/big" never sends its body here: its Content-Length alone fails it.
-  const Case cases[] = {{"by its Content-Length", server_.url("/big")},
-                        {"by the bytes that arrive", server_.url("/chunked")}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto download = cache.downloadFile(c.url);
-    complete(download);
-    std::exception_ptr keep;
-    auto* failure = failureOf<HttpException>(download, keep);
-    ASSERT_NE(failure, nullptr);
-    EXPECT_EQ(failure->kind(), HttpException::Kind::transport);
-    EXPECT_EQ(std::string(failure->what()), "HttpException: GET " + c.url + " failed: " + tooLarge);
-    EXPECT_EQ(cache.getFileFromCache(c.url), std::nullopt);
-    EXPECT_TRUE(filesIn(directory_).empty());
-  }
-
-  // Exactly at the limit is within it.
   limited.maxDownloadBytes = clip_.size();
-  FileCacheManager roomy(runner_, limited);
-  auto download = roomy.downloadFile(server_.url("/chunked"));
-  complete(download);
-  ASSERT_FALSE(download.hasError());
-  EXPECT_EQ(readFile(download.get()), clip_);
+  FileCacheManager cache(runner_, limited);
+  for (const char* path : {"/big", "/chunked"}) {
+    SCOPED_TRACE(path);
+    server_.openGate();
+    auto download = cache.downloadFile(server_.url(path));
+    complete(download);
+    ASSERT_FALSE(download.hasError());
+    EXPECT_EQ(readFile(download.get()), clip_);
+  }
 }
 
 TEST_F(FileCacheManagerTest, KeepsWithinItsBytesLeastRecentlyUsedFirst) {

@@ -331,6 +331,13 @@ TEST_F(AssessmentsScreensTest, EachControlOneSidedAndOnTheRightSide) {
   }
 }
 
+TEST_F(AssessmentsScreensTest, ConfirmTitleIsTheLabelInUnicodeUpperCase) {
+  repo->assessments = {assessment(1).copyWith({.label = "Brücke élan straße"})};
+  pumpModule();
+  push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[0]}));
+  EXPECT_TRUE(tester.any(find::text("BRÜCKE ÉLAN STRASSE")));
+}
+
 TEST_F(AssessmentsScreensTest, PreviewShowsTheErrorTextAloneAndKeepsItsCloseButton) {
   repo->assessmentError = std::make_exception_ptr(Exception("Exception: Error getAssessment"));
   pumpModule("assessment");

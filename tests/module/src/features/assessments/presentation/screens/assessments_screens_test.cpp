@@ -263,10 +263,24 @@ TEST_F(AssessmentsScreensTest, ANewApiKeyKeepsTheListScreenAndANewUserReloadsIt)
   EXPECT_TRUE(header().args().isSliverAppBarExpanded);
   EXPECT_EQ(repo->listRequests, 1);
 
-  // Another user's keys load that user's list.
+  // Another user's keys load that user's list: while it loads and when it fails no list is
+  // shown, so the footer has no shadow although the list it replaced was collapsed.
+  auto footerShadow = [&] {
+    return tester.widget<PoweredByBottom>(find::byType<PoweredByBottom>()).showShadow();
+  };
+  ASSERT_TRUE(footerShadow());
+  ui::Promise<void> answer(tester.runner());
+  repo->gate = answer.future();
+  repo->listError = std::make_exception_ptr(Exception("Exception: Error getAssessments"));
   keys->updateModuleKeys({.apiKey = "new key", .userId = "someone else"});
   settle();
   EXPECT_EQ(repo->listRequests, 2);
+  ASSERT_TRUE(tester.any(find::byType<LoadingView>()));
+  EXPECT_FALSE(footerShadow());
+  answer.setValue();
+  settle();
+  ASSERT_TRUE(tester.any(find::textContaining("Error Occured")));
+  EXPECT_FALSE(footerShadow());
 }
 
 TEST_F(AssessmentsScreensTest, ListShowsOnlyTheLoadingOrErrorViewAboveTheFooter) {

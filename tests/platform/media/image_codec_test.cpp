@@ -83,7 +83,7 @@ TEST(ImageCodecTest, CmykJpegDecodesToItsColours) {
   expectNear(pixelAt(*image, 4, 4), 0xFF00FFFFu, 3);
 }
 
-TEST(ImageCodecTest, DownscalesToFitKeepingAspect) {
+TEST(ImageCodecTest, DownscalesToFitKeepingAspectAndTheWholeSize) {
   auto png = makePng(200, 100, [](cairo_t* cr) {
     cairo_set_source_rgb(cr, 0, 0.5, 0);
     cairo_paint(cr);
@@ -94,15 +94,19 @@ TEST(ImageCodecTest, DownscalesToFitKeepingAspect) {
     TargetSize target;
     int width, height;
   } cases[] = {
-      {&png, {50, 50}, 50, 25}, {&png, {0, 20}, 40, 20},  {&png, {400, 400}, 200, 100},
-      {&png, {0, 0}, 200, 100}, {&jpeg, {32, 0}, 32, 16}, {&jpeg, {100, 100}, 100, 50},
-      {&jpeg, {1, 1}, 1, 1},    {&png, {3, 1000}, 3, 2},
+      {&png, {50, 50}, 50, 25},   {&png, {0, 20}, 40, 20},  {&png, {400, 400}, 200, 100},
+      {&png, {0, 0}, 200, 100},   {&jpeg, {32, 0}, 32, 16}, {&jpeg, {100, 100}, 100, 50},
+      {&jpeg, {1, 1}, 1, 1},      {&png, {3, 1000}, 3, 2},  {&png, {100, 0}, 100, 50},
+      {&jpeg, {128, 0}, 128, 64},  // the decoder's own reduction alone
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.target.width) + "x" + std::to_string(c.target.height));
     auto image = decodeImage(*c.bytes, c.target);
     EXPECT_EQ(image->width(), c.width);
     EXPECT_EQ(image->height(), c.height);
+    // Reduced or not, it stands for the whole picture.
+    EXPECT_EQ(image->sourceWidth(), c.bytes == &png ? 200 : 256);
+    EXPECT_EQ(image->sourceHeight(), c.bytes == &png ? 100 : 128);
     // A flat picture stays flat, edges included: nothing bleeds in from outside.
     expectNear(pixelAt(*image, 0, 0), 0xFF008000u, 3);
     expectNear(pixelAt(*image, c.width - 1, c.height - 1), 0xFF008000u, 3);
@@ -122,34 +126,6 @@ TEST(ImageCodecTest, DownscalingAveragesInsteadOfPickingPixels) {
   auto image = decodeImage(stripes, {16, 16});
   ASSERT_EQ(image->width(), 16);
   for (int x = 0; x < 16; ++x) expectNear(pixelAt(*image, x, 8), 0xFF808080u, 24);
-}
-
-TEST(ImageCodecTest, AReducedPictureStandsForTheWholeOne) {
-  auto png = makePng(200, 100, [](cairo_t* cr) {
-    cairo_set_source_rgb(cr, 0, 0.5, 0);
-    cairo_paint(cr);
-  });
-  auto jpeg = makeJpeg(256, 128, [](int, int) { return 0x008000u; });
-  struct Case {
-    const char* name;
-    const std::vector<std::uint8_t>* bytes;
-    TargetSize target;
-    int width, height, sourceWidth, sourceHeight;
-  } cases[] = {
-      {"png whole", &png, {}, 200, 100, 200, 100},
-      {"png reduced", &png, {50, 50}, 50, 25, 200, 100},
-      {"png by blocks alone", &png, {100, 0}, 100, 50, 200, 100},
-      {"jpeg reduced by the decoder alone", &jpeg, {128, 0}, 128, 64, 256, 128},
-      {"jpeg reduced further", &jpeg, {100, 100}, 100, 50, 256, 128},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto image = decodeImage(*c.bytes, c.target);
-    EXPECT_EQ(image->width(), c.width);
-    EXPECT_EQ(image->height(), c.height);
-    EXPECT_EQ(image->sourceWidth(), c.sourceWidth);
-    EXPECT_EQ(image->sourceHeight(), c.sourceHeight);
-  }
 }
 
 // A 4 x 2 PNG in libpng's `format` from 8-bit straight RGBA pixels (`colormap` for the

@@ -17,18 +17,14 @@
 #include "ui/widgets/transitions.h"
 
 namespace platform {
-namespace {
-
-// A decode size beyond any picture the decoder accepts.
-constexpr int kMaxDecodeSide = 1 << 20;
-
-}  // namespace
 
 std::optional<TargetSize> decodeSizeFor(const ui::BoxConstraints& constraints,
                                         std::optional<double> width, std::optional<double> height,
                                         double devicePixelRatio) {
   const ui::Size room = ui::BoxConstraints::tightFor(width, height).enforce(constraints).biggest();
   if (!(room.width > 0) || !(room.height > 0)) return std::nullopt;
+  // A side beyond any picture the decoder accepts is as good as a free one, and fits an int.
+  constexpr int kMaxDecodeSide = 1 << 20;
   auto side = [devicePixelRatio](double logical) {
     if (!std::isfinite(logical)) return 0;
     const double pixels = std::ceil(logical * devicePixelRatio);

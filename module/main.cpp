@@ -276,7 +276,7 @@ ui::WidgetPtr getEntryPoint(const std::string& startingPage,
   }
   // 3.
   if (startingPage == "assessments") return AssessmentsListScreen::constant();
-  // 4. TEMPORARY until PrescriptionCategoriesScreen lands.
+  // 4.
   if (startingPage == "prescriptions") return PrescriptionCategoriesScreen::constant();
   // 5. The module's own menu.
   return DirectoryScreen::constant();

@@ -86,6 +86,13 @@ ui::ViewportMetrics metricsOf(double width, double height, double ratio,
           .left = insets.left, .top = insets.top, .right = insets.right, .bottom = insets.bottom}};
 }
 
+// Sizes the decoded-picture budget for the surface the metrics give.
+void sizeMediaForSurface(platform::MediaServices& media, const ui::ViewportMetrics& metrics) {
+  media.setSurfaceSize(
+      static_cast<int>(std::ceil(metrics.logicalSize.width * metrics.devicePixelRatio)),
+      static_cast<int>(std::ceil(metrics.logicalSize.height * metrics.devicePixelRatio)));
+}
+
 // The text an element shows, when it is a text widget (a RichText made by a Text counts once,
 // through the Text).
 bool shownText(const ui::Element& e, std::string* text) {
@@ -306,6 +313,7 @@ velk_status velk_engine_create(const velk_engine_config* config, velk_engine** o
     // Network pictures load through the file cache in the host's cache folder.
     made->media =
         std::make_shared<platform::MediaServices>(made->engine->runner(), config->cache_directory);
+    sizeMediaForSurface(*made->media, made->engine->metrics());
     platform::MediaServices::setFallback(made->media);
     velk_engine* self = made.get();
     ui::Engine& engine = *made->engine;
@@ -434,6 +442,7 @@ velk_status velk_engine_set_viewport(velk_engine* engine, double logicalWidth, d
   }
   return guarded(engine, [&] {
     engine->engine->setViewport(metricsOf(logicalWidth, logicalHeight, devicePixelRatio, safeArea));
+    sizeMediaForSurface(*engine->media, engine->engine->metrics());
     return VELK_OK;
   });
 }

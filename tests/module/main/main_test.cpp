@@ -106,7 +106,6 @@ TEST(EntryPointTest, ChoosesTheScreenByTheExactStartingPage) {
       {"assessment", std::nullopt, "ErrorEmptyKeys"},
       {"assessment", 7, "AssessmentPreviewScreen"},
       {"assessments", std::nullopt, "AssessmentsListScreen"},
-      // A stand-in until the prescription categories screen lands.
       {"prescriptions", std::nullopt, "PrescriptionCategoriesScreen"},
   };
   for (const Case& c : cases) {

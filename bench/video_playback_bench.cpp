@@ -18,29 +18,20 @@
 // second of video, wall_ms_per_playback_s the elapsed time; their ratios to the baselines are the
 // cost of our decoder thread, frame queue, controller and, through the widget, of presenting.
 #include <benchmark/benchmark.h>
-#include <time.h>
-#include <unistd.h>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "bench/bench_support.h"
+#include "bench/video_timing.h"
 #include "module/src/common_widgets/video_player/cached_video_player.h"
 #include "module/src/common_widgets/video_player/video_player_service.h"
 #include "platform/cache/file_cache_manager.h"
@@ -63,32 +54,17 @@ constexpr double kClipSeconds = 12.8;
 constexpr ui::Duration kClipLength = 12800ms;
 constexpr ui::Duration kFrameInterval = 100ms;
 
-// The clip in the source tree named by VELK_SOURCE_DIR, else in the tree this file was built from.
 std::string clipPath() {
-  std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
-  if (const char* source = std::getenv("VELK_SOURCE_DIR"); source != nullptr && *source != '\0') {
-    root = source;
-  }
-  return (root / "tests" / "fixtures" / "media" / "h264_12800ms.mp4").string();
-}
-
-// The decoder's codec threads for the clip, so the bare loops decode with the same parallelism.
-int codecThreads(const AVCodecParameters& clip) {
-  return platform::VideoDecoder::codecThreadsFor(clip.width, clip.height);
-}
-
-double processCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+  return (bench::sourceDirectory() / "tests" / "fixtures" / "media" / "h264_12800ms.mp4").string();
 }
 
 // Per second of video, over all iterations: process CPU and elapsed milliseconds.
 class PlaybackCost {
  public:
-  PlaybackCost() : cpuStart_(processCpuSeconds()), wallStart_(std::chrono::steady_clock::now()) {}
+  PlaybackCost()
+      : cpuStart_(bench::processCpuSeconds()), wallStart_(std::chrono::steady_clock::now()) {}
   void report(benchmark::State& state, int framesPerIteration) const {
-    const double cpu = processCpuSeconds() - cpuStart_;
+    const double cpu = bench::processCpuSeconds() - cpuStart_;
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     const double playback = kClipSeconds * double(state.iterations());
@@ -139,77 +115,6 @@ class Pump {
   std::shared_ptr<Posts> posts_;
 };
 
-// The FFmpeg objects of one bare decode loop.
-struct BareDecoder {
-  explicit BareDecoder(const std::string& path) {
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(format, nullptr) < 0) {
-      return;
-    }
-    const AVCodec* decoder = nullptr;
-    stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (stream < 0 || !decoder) return;
-    codec = avcodec_alloc_context3(decoder);
-    avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
-    codec->thread_count = codecThreads(*format->streams[stream]->codecpar);
-    if (avcodec_open2(codec, decoder, nullptr) < 0) return;
-    packet = av_packet_alloc();
-    frame = av_frame_alloc();
-    ok = true;
-  }
-  ~BareDecoder() {
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
-  }
-
-  // Decodes up to `limit` frames, calling `onFrame` for each; returns how many.
-  int decode(int limit, const std::function<void(AVFrame*)>& onFrame) {
-    int frames = 0;
-    bool draining = false;
-    while (frames < limit) {
-      if (!draining) {
-        if (av_read_frame(format, packet) >= 0) {
-          if (packet->stream_index == stream) avcodec_send_packet(codec, packet);
-          av_packet_unref(packet);
-        } else {
-          draining = true;
-          avcodec_send_packet(codec, nullptr);
-        }
-      }
-      int result = 0;
-      while (frames < limit && (result = avcodec_receive_frame(codec, frame)) == 0) {
-        onFrame(frame);
-        av_frame_unref(frame);
-        ++frames;
-      }
-      if (draining && result != 0) break;
-    }
-    return frames;
-  }
-
-  AVFormatContext* format = nullptr;
-  AVCodecContext* codec = nullptr;
-  AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;
-  int stream = -1;
-  bool ok = false;
-};
-
-// Opens the clip and decodes up to `limit` frames on a thread of its own, as the controller's
-// decoder does (and so under the same allocator conditions: memory that a thread allocates comes
-// from an arena of its own); returns how many frames came out, 0 when it did not open.
-int decodeOnItsOwnThread(const std::string& path, int limit,
-                         const std::function<void(AVFrame*)>& onFrame) {
-  int frames = 0;
-  std::thread([&] {
-    BareDecoder bare(path);
-    if (bare.ok) frames = bare.decode(limit, onFrame);
-  }).join();
-  return frames;
-}
-
 // The phone the frame budgets are set for.
 const ui::ViewportMetrics kPhone{.logicalSize = {390, 844}, .devicePixelRatio = 3};
 constexpr ui::Duration kVsync = std::chrono::microseconds(8333);  // 120 Hz
@@ -220,16 +125,14 @@ constexpr const char* kClipUrl = "http://127.0.0.1:9/videos/clip.mp4";
 class CachedClip : public velk::VideoPlayerService {
  public:
   CachedClip(ui::TaskRunner& runner, const std::string& clip)
-      : dir_(std::filesystem::temp_directory_path() /
-             ("velk-video-bench-" + std::to_string(::getpid()))),
+      : dir_("velk-video-bench"),
         cache_(std::make_shared<platform::FileCacheManager>(
-            runner, platform::FileCacheOptions{.directory = dir_})),
+            runner, platform::FileCacheOptions{.directory = dir_.path()})),
         service_(cache_) {
     std::filesystem::create_directories(cache_->pathFor(kClipUrl).parent_path());
     std::filesystem::copy_file(clip, cache_->pathFor(kClipUrl),
                                std::filesystem::copy_options::overwrite_existing);
   }
-  ~CachedClip() override { std::filesystem::remove_all(dir_); }
 
   ui::Future<velk::VideoControllerPtr> getControllerForVideo(std::string url) override {
     made = std::chrono::steady_clock::now();
@@ -242,7 +145,7 @@ class CachedClip : public velk::VideoPlayerService {
   velk::VideoControllerPtr controller;
 
  private:
-  std::filesystem::path dir_;
+  bench::ScratchDir dir_;
   std::shared_ptr<platform::FileCacheManager> cache_;
   velk::CachedVideoPlayerService service_;
 };
@@ -391,22 +294,13 @@ void BM_TimeToFirstFrame(benchmark::State& state) {
   ui::RealClock clock;
   ui::TaskRunner runner(clock);
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    auto video =
-        platform::VideoPlayerController::create(path, platform::VideoSourceKind::file, runner);
-    (void)video->initialize();
-    while (!video->currentFrame() && !video->value().hasError()) {
-      runner.runUntilIdle();
-      if (!video->currentFrame() && !video->value().hasError()) runner.waitForWork(std::nullopt);
-    }
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (video->value().hasError()) {
-      state.SkipWithError(video->value().errorDescription->c_str());
+    std::string error;
+    const double seconds = bench::controllerFirstFrameSeconds(path, runner, error);
+    if (seconds < 0) {
+      state.SkipWithError(error.c_str());
       break;
     }
-    video.reset();  // joins the decoder thread
-    runner.runUntilIdle();
+    state.SetIterationTime(seconds);
   }
 }
 BENCHMARK(BM_TimeToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -414,14 +308,12 @@ BENCHMARK(BM_TimeToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 void BM_BareFirstFrame(benchmark::State& state) {
   const std::string path = clipPath();
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point firstFrame;
-    if (decodeOnItsOwnThread(
-            path, 1, [&](AVFrame*) { firstFrame = std::chrono::steady_clock::now(); }) != 1) {
+    const double seconds = bench::bareFirstFrameSeconds(path);
+    if (seconds < 0) {
       state.SkipWithError("the clip could not be decoded");
       break;
     }
-    state.SetIterationTime(std::chrono::duration<double>(firstFrame - start).count());
+    state.SetIterationTime(seconds);
   }
 }
 BENCHMARK(BM_BareFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -556,7 +448,7 @@ void BM_BareDecode(benchmark::State& state) {
   const std::string path = clipPath();
   PlaybackCost cost;
   for (auto _ : state) {
-    const int frames = decodeOnItsOwnThread(path, kClipFrames + 1, [](AVFrame*) {});
+    const int frames = bench::decodeOnItsOwnThread(path, kClipFrames + 1, [](AVFrame*) {});
     if (frames != kClipFrames) {
       state.SkipWithError("the clip did not decode to its 128 frames");
       break;
@@ -566,41 +458,15 @@ void BM_BareDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_BareDecode)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// Converts decoded pictures to BGRA at their own size (as the decoder does for a picture no
-// larger than its view), or at a size given.
-class BgraConverter {
- public:
-  BgraConverter(int width = 0, int height = 0) : width_(width), height_(height) {}
-  ~BgraConverter() { sws_freeContext(scaler_); }
-  void convert(AVFrame* frame) {
-    const int width = width_ > 0 ? width_ : frame->width;
-    const int height = height_ > 0 ? height_ : frame->height;
-    scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height,
-                                   static_cast<AVPixelFormat>(frame->format), width, height,
-                                   AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    const int stride = width * 4;
-    pixels_.resize(static_cast<std::size_t>(stride) * height);
-    std::uint8_t* planes[4] = {pixels_.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {stride, 0, 0, 0};
-    sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    benchmark::DoNotOptimize(pixels_.data());
-  }
-
- private:
-  int width_, height_;
-  SwsContext* scaler_ = nullptr;
-  std::vector<std::uint8_t> pixels_;
-};
-
 // Decodes every frame and converts it to BGRA at the clip's size, or (with arguments) at the
 // size the exercise screen's player draws it in on the phone.
 void BM_BareDecodeAndConvert(benchmark::State& state) {
   const std::string path = clipPath();
   PlaybackCost cost;
   for (auto _ : state) {
-    BgraConverter converter(state.range(0), state.range(1));
-    const int frames = decodeOnItsOwnThread(path, kClipFrames + 1,
-                                            [&](AVFrame* frame) { converter.convert(frame); });
+    bench::BgraConverter converter(state.range(0), state.range(1));
+    const int frames = bench::decodeOnItsOwnThread(
+        path, kClipFrames + 1, [&](AVFrame* frame) { converter.convert(frame); });
     if (frames != kClipFrames) {
       state.SkipWithError("the clip did not decode to its 128 frames");
       break;

@@ -253,7 +253,9 @@ ui::ImagePtr VideoDecoder::Demuxer::convert(AVFrame* source) {
   }
   const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(sourceFormat);
   if (descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA)) premultiplyArgb(pixels);
-  return ui::Image::fromPixels(frameSize.width, frameSize.height, stride, std::move(pixels));
+  // A frame made smaller than the video stands for its whole picture.
+  return ui::Image::fromPixels(frameSize.width, frameSize.height, stride, std::move(pixels),
+                               info.width, info.height);
 }
 
 bool VideoDecoder::Demuxer::seekStream(ui::Duration target) {

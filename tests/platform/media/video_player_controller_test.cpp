@@ -208,6 +208,9 @@ TEST_F(VideoPlayerControllerTest, FramesFitTheMaximumAndWhatViewsAskFor) {
     EXPECT_EQ(value().size, (ui::Size{64, 48}));  // the video's own size
     EXPECT_EQ(controller->currentFrame()->width(), c.frame.width);
     EXPECT_EQ(controller->currentFrame()->height(), c.frame.height);
+    // A smaller frame stands for the whole picture.
+    EXPECT_EQ(controller->currentFrame()->sourceWidth(), 64);
+    EXPECT_EQ(controller->currentFrame()->sourceHeight(), 48);
     EXPECT_EQ(shownFrame(), 0);
   }
 

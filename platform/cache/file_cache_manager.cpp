@@ -1,11 +1,11 @@
 #include "platform/cache/file_cache_manager.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
@@ -18,33 +18,20 @@
 #include "platform/http/promise_table.h"
 #include "platform/paths/private_directories.h"
 
-extern "C" {
-#include <libavutil/mem.h>
-#include <libavutil/sha.h>
-}
-
 namespace platform {
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The lower-case hex SHA-256 of `text`: the name of a URL's cached file.
 std::string sha256Hex(std::string_view text) {
-  struct ShaDeleter {
-    void operator()(AVSHA* sha) const { av_free(sha); }
-  };
-  std::unique_ptr<AVSHA, ShaDeleter> sha(av_sha_alloc());
-  if (!sha || av_sha_init(sha.get(), 256) < 0) throw std::bad_alloc();
-  av_sha_update(sha.get(), reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  std::array<std::uint8_t, 32> digest{};
-  av_sha_final(sha.get(), digest.data());
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (auto byte : digest) {
-    hex.push_back(kHex[byte >> 4]);
-    hex.push_back(kHex[byte & 0xF]);
-  }
-  return hex;
+  gchar* hex = g_compute_checksum_for_data(
+      G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(text.data()), text.size());
+  if (hex == nullptr) throw std::bad_alloc();
+  std::string result(hex);
+  g_free(hex);
+  return result;
 }
 
 std::string systemError(int error) { return std::strerror(error); }

@@ -1,19 +1,12 @@
 #include "platform/media/video_decoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
 #include <vector>
 
+#include "platform/media/ffmpeg_api.h"
 #include "platform/media/image_codec.h"
 
 namespace platform {
@@ -29,7 +22,7 @@ constexpr const char* kNetworkTimeoutMicroseconds = "15000000";
 
 std::string errorText(int code) {
   char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, buffer, sizeof buffer);
+  ffmpeg().av_strerror(code, buffer, sizeof buffer);
   return buffer;
 }
 
@@ -50,7 +43,7 @@ std::optional<ui::Duration> streamTime(std::int64_t timestamp, std::int64_t star
                                        AVRational timeBase) {
   std::int64_t offset = 0;
   if (__builtin_sub_overflow(timestamp, start, &offset)) return std::nullopt;
-  const std::int64_t us = av_rescale_q(offset, timeBase, kMicroseconds);
+  const std::int64_t us = ffmpeg().av_rescale_q(offset, timeBase, kMicroseconds);
   if (us == AV_NOPTS_VALUE) return std::nullopt;  // the rescaling overflowed
   return ui::Duration(std::clamp<std::int64_t>(us, 0, kMaxMicroseconds));
 }
@@ -83,12 +76,12 @@ struct DecodeFailure {
 // The FFmpeg objects of one open video; only the decoder thread touches them.
 struct VideoDecoder::Demuxer {
   ~Demuxer() {
-    av_frame_free(&pending);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    sws_freeContext(scaler);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
+    ffmpeg().av_frame_free(&pending);
+    ffmpeg().av_frame_free(&frame);
+    ffmpeg().av_packet_free(&packet);
+    ffmpeg().sws_freeContext(scaler);
+    ffmpeg().avcodec_free_context(&codec);
+    ffmpeg().avformat_close_input(&format);
   }
 
   AVFormatContext* format = nullptr;
@@ -156,40 +149,40 @@ void VideoDecoder::Demuxer::open(const std::string& source, VideoSourceKind kind
   } else {
     url = "file:" + source;  // a path is never read as another protocol's URL
   }
-  format = avformat_alloc_context();
+  format = ffmpeg().avformat_alloc_context();
   if (!format) throw DecodeFailure{"Out of memory opening video"};
   format->interrupt_callback.callback = interrupt;
   format->interrupt_callback.opaque = interruptOpaque;
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist",
-              kind == VideoSourceKind::network ? "http,https,tls,tcp" : "file", 0);
+  ffmpeg().av_dict_set(&options, "protocol_whitelist",
+                       kind == VideoSourceKind::network ? "http,https,tls,tcp" : "file", 0);
   if (kind == VideoSourceKind::network)
-    av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
-  int result = avformat_open_input(&format, url.c_str(), nullptr, &options);
-  av_dict_free(&options);
+    ffmpeg().av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
+  int result = ffmpeg().avformat_open_input(&format, url.c_str(), nullptr, &options);
+  ffmpeg().av_dict_free(&options);
   if (result < 0) throw DecodeFailure{"Video could not be opened (" + errorText(result) + ")"};
 
   // 2. Find the video stream and its decoder, probing the stream only when the header does not
   //    describe it; every other stream is skipped while demuxing.
   const AVCodec* decoder = nullptr;
-  stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  stream = ffmpeg().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   if (stream < 0 || !describedByHeader(format->streams[stream], decoder)) {
-    result = avformat_find_stream_info(format, nullptr);
+    result = ffmpeg().avformat_find_stream_info(format, nullptr);
     if (result < 0) throw DecodeFailure{"Video could not be read (" + errorText(result) + ")"};
     decoder = nullptr;
-    stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    stream = ffmpeg().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   }
   if (stream < 0 || !decoder) throw DecodeFailure{"Video has no playable video stream"};
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     format->streams[i]->discard = static_cast<int>(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   }
   AVStream* video = format->streams[stream];
-  codec = avcodec_alloc_context3(decoder);
-  if (!codec || avcodec_parameters_to_context(codec, video->codecpar) < 0) {
+  codec = ffmpeg().avcodec_alloc_context3(decoder);
+  if (!codec || ffmpeg().avcodec_parameters_to_context(codec, video->codecpar) < 0) {
     throw DecodeFailure{"Video codec could not be set up"};
   }
   codec->thread_count = codecThreadsFor(video->codecpar->width, video->codecpar->height);
-  result = avcodec_open2(codec, decoder, nullptr);
+  result = ffmpeg().avcodec_open2(codec, decoder, nullptr);
   if (result < 0)
     throw DecodeFailure{"Video codec could not be opened (" + errorText(result) + ")"};
 
@@ -212,9 +205,9 @@ void VideoDecoder::Demuxer::open(const std::string& source, VideoSourceKind kind
   timeBase = video->time_base;
   startPts = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
 
-  packet = av_packet_alloc();
-  frame = av_frame_alloc();
-  pending = av_frame_alloc();
+  packet = ffmpeg().av_packet_alloc();
+  frame = ffmpeg().av_frame_alloc();
+  pending = ffmpeg().av_frame_alloc();
   if (!packet || !frame || !pending) throw DecodeFailure{"Out of memory opening video"};
 }
 
@@ -224,7 +217,7 @@ void VideoDecoder::Demuxer::learnSampleAspect(const AVFrame* first) {
   if (sampleAspectKnown) return;
   AVStream* video = format->streams[stream];
   const AVRational aspect =
-      av_guess_sample_aspect_ratio(format, video, const_cast<AVFrame*>(first));
+      ffmpeg().av_guess_sample_aspect_ratio(format, video, const_cast<AVFrame*>(first));
   if (aspect.num <= 0 || aspect.den <= 0) return;
   sampleAspectKnown = true;
   if (aspect.num == aspect.den) return;
@@ -239,19 +232,20 @@ ui::ImagePtr VideoDecoder::Demuxer::convert(AVFrame* source) {
   }
   const TargetSize frameSize = fitInside(info.width, info.height, maxFrameSize);
   const auto sourceFormat = static_cast<AVPixelFormat>(source->format);
-  scaler = sws_getCachedContext(scaler, source->width, source->height, sourceFormat,
-                                frameSize.width, frameSize.height, kOutputFormat, SWS_BILINEAR,
-                                nullptr, nullptr, nullptr);
+  scaler = ffmpeg().sws_getCachedContext(scaler, source->width, source->height, sourceFormat,
+                                         frameSize.width, frameSize.height, kOutputFormat,
+                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler) return nullptr;
   // Rows aligned for swscale's vector code; Cairo takes any stride that is a multiple of 4.
   const int stride = FFALIGN(frameSize.width * 4, 64);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * frameSize.height);
   std::uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
   int strides[4] = {stride, 0, 0, 0};
-  if (sws_scale(scaler, source->data, source->linesize, 0, source->height, planes, strides) <= 0) {
+  if (ffmpeg().sws_scale(scaler, source->data, source->linesize, 0, source->height, planes,
+                         strides) <= 0) {
     return nullptr;
   }
-  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(sourceFormat);
+  const AVPixFmtDescriptor* descriptor = ffmpeg().av_pix_fmt_desc_get(sourceFormat);
   if (descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA)) premultiplyArgb(pixels);
   // A frame made smaller than the video stands for its whole picture.
   return ui::Image::fromPixels(frameSize.width, frameSize.height, stride, std::move(pixels),
@@ -260,15 +254,15 @@ ui::ImagePtr VideoDecoder::Demuxer::convert(AVFrame* source) {
 
 bool VideoDecoder::Demuxer::seekStream(ui::Duration target) {
   std::int64_t timestamp = 0;
-  if (__builtin_add_overflow(av_rescale_q(target.count(), kMicroseconds, timeBase), startPts,
-                             &timestamp)) {
+  if (__builtin_add_overflow(ffmpeg().av_rescale_q(target.count(), kMicroseconds, timeBase),
+                             startPts, &timestamp)) {
     return false;
   }
-  if (av_seek_frame(format, stream, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
-      avformat_seek_file(format, stream, INT64_MIN, timestamp, timestamp, 0) < 0) {
+  if (ffmpeg().av_seek_frame(format, stream, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
+      ffmpeg().avformat_seek_file(format, stream, INT64_MIN, timestamp, timestamp, 0) < 0) {
     return false;
   }
-  avcodec_flush_buffers(codec);
+  ffmpeg().avcodec_flush_buffers(codec);
   draining = false;
   lastPts = ui::Duration(-1);
   startReading(target);
@@ -284,25 +278,25 @@ void VideoDecoder::Demuxer::startReading(ui::Duration at) {
   reading = {at, at};
   // The index entry of the key frame reading starts again from.
   std::int64_t timestamp = 0;
-  if (__builtin_add_overflow(av_rescale_q(at.count(), kMicroseconds, timeBase), startPts,
+  if (__builtin_add_overflow(ffmpeg().av_rescale_q(at.count(), kMicroseconds, timeBase), startPts,
                              &timestamp)) {
     timestamp = startPts;
   }
-  indexCursor = std::max(
-      0, av_index_search_timestamp(format->streams[stream], timestamp, AVSEEK_FLAG_BACKWARD));
+  indexCursor = std::max(0, ffmpeg().av_index_search_timestamp(format->streams[stream], timestamp,
+                                                               AVSEEK_FLAG_BACKWARD));
 }
 
 void VideoDecoder::Demuxer::noteRead(std::optional<ui::Duration> packetEnd, bool inputEnded) {
   ui::Duration end = reading.end;
   if (packetEnd) end = std::max(end, *packetEnd);
   AVStream* video = format->streams[stream];
-  const int entries = avformat_index_get_entries_count(video);
+  const int entries = ffmpeg().avformat_index_get_entries_count(video);
   if (format->pb && entries > 0) {
     // Bytes up to the input's position have arrived; so have the samples that end before it.
     const std::int64_t arrived = format->pb->pos;
     const int before = indexCursor;
     while (indexCursor < entries) {
-      const AVIndexEntry* entry = avformat_index_get_entry(video, indexCursor);
+      const AVIndexEntry* entry = ffmpeg().avformat_index_get_entry(video, indexCursor);
       // (Damaged positions count as not arrived rather than overflow.)
       if (!entry || entry->pos < 0 || entry->pos > arrived || entry->size > arrived - entry->pos) {
         break;
@@ -312,7 +306,7 @@ void VideoDecoder::Demuxer::noteRead(std::optional<ui::Duration> packetEnd, bool
     if (indexCursor == entries) {
       end = std::max(end, clipLength());
     } else if (indexCursor > before) {
-      const AVIndexEntry* next = avformat_index_get_entry(video, indexCursor);
+      const AVIndexEntry* next = ffmpeg().avformat_index_get_entry(video, indexCursor);
       end = std::max(end, streamTime(next->timestamp, startPts, timeBase).value_or(end));
     }
   }
@@ -326,10 +320,6 @@ VideoDecoder::VideoDecoder(std::string source, VideoSourceKind kind, Events even
       kind_(kind),
       events_(std::move(events)),
       maxFrameSize_(maxFrameSize) {
-  // Failures reach the screen as the controller's error value; FFmpeg's own console
-  // messages would be the module logging, which it does not do.
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
   thread_ = std::thread([this] { run(); });
 }
 
@@ -456,7 +446,7 @@ bool VideoDecoder::waitForRoom(Demuxer& demuxer) {
     demuxer.seekStream(*target);
     demuxer.loopOffset = ui::Duration(0);
     demuxer.skipUntil = target;
-    av_frame_unref(demuxer.pending);
+    ffmpeg().av_frame_unref(demuxer.pending);
   }
   return true;
 }
@@ -469,6 +459,12 @@ void VideoDecoder::run() {
       decoder->finished_ = true;
     }
   } finished{this};
+  // FFmpeg loads with the first video the process plays.
+  std::string unavailable;
+  if (loadFfmpeg(unavailable) == nullptr) {
+    if (!interrupt_ && events_.failed) events_.failed(unavailable);
+    return;
+  }
   Demuxer d;
   try {
     d.open(source_, kind_, this, &VideoDecoder::interruptRequested);
@@ -519,7 +515,7 @@ void VideoDecoder::run() {
   auto finishPass = [&] {
     if (d.skipUntil && d.pending->buf[0]) deliver(d.pending, d.pendingPts);  // seek past the end
     d.skipUntil.reset();
-    av_frame_unref(d.pending);
+    ffmpeg().av_frame_unref(d.pending);
     const ui::Duration clipLength = d.clipLength();
     bool looping;
     {
@@ -550,7 +546,7 @@ void VideoDecoder::run() {
   while (waitForRoom(d)) {
     // 1. Feed the decoder one packet, or the flush at the end of the file.
     if (!d.draining) {
-      int result = av_read_frame(d.format, d.packet);
+      int result = ffmpeg().av_read_frame(d.format, d.packet);
       if (result >= 0) {
         std::optional<ui::Duration> packetEnd;
         if (d.packet->stream_index == d.stream) {
@@ -560,15 +556,15 @@ void VideoDecoder::run() {
             packetEnd = streamTime(start + d.packet->duration, d.startPts, d.timeBase);
           }
           // A damaged packet is skipped; the decoder recovers at the next key frame.
-          avcodec_send_packet(d.codec, d.packet);
+          ffmpeg().avcodec_send_packet(d.codec, d.packet);
         }
-        av_packet_unref(d.packet);
+        ffmpeg().av_packet_unref(d.packet);
         noteRead(packetEnd, false);
       } else if (result == AVERROR(EAGAIN)) {
         continue;
-      } else if (result == AVERROR_EOF || (d.format->pb && avio_feof(d.format->pb))) {
+      } else if (result == AVERROR_EOF || (d.format->pb && ffmpeg().avio_feof(d.format->pb))) {
         d.draining = true;
-        avcodec_send_packet(d.codec, nullptr);
+        ffmpeg().avcodec_send_packet(d.codec, nullptr);
         noteRead(std::nullopt, true);
       } else {
         if (interrupt_) return;
@@ -579,7 +575,7 @@ void VideoDecoder::run() {
 
     // 2. Take every frame the decoder has ready.
     for (;;) {
-      int result = avcodec_receive_frame(d.codec, d.frame);
+      int result = ffmpeg().avcodec_receive_frame(d.codec, d.frame);
       if (result == AVERROR(EAGAIN)) {
         if (d.draining) finishPass();  // a flushed decoder owes nothing more
         break;
@@ -609,18 +605,18 @@ void VideoDecoder::run() {
       if (d.skipUntil) {
         if (pts < *d.skipUntil) {
           // Keep the latest frame before the target: it is the one showing at the target.
-          av_frame_unref(d.pending);
-          av_frame_ref(d.pending, d.frame);
+          ffmpeg().av_frame_unref(d.pending);
+          ffmpeg().av_frame_ref(d.pending, d.frame);
           d.pendingPts = pts;
-          av_frame_unref(d.frame);
+          ffmpeg().av_frame_unref(d.frame);
           continue;
         }
         if (pts > *d.skipUntil && d.pending->buf[0]) deliver(d.pending, d.pendingPts);
-        av_frame_unref(d.pending);
+        ffmpeg().av_frame_unref(d.pending);
         d.skipUntil.reset();
       }
       deliver(d.frame, pts);
-      av_frame_unref(d.frame);
+      ffmpeg().av_frame_unref(d.frame);
     }
   }
 }

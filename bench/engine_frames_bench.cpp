@@ -1,6 +1,11 @@
-// The module as a host sees it, through the C interface of libvelk_module.so: how long from
-// starting an engine to its first frame, and from handing it new keys to the first frame drawn
-// with the new theme.
+// The module as a host sees it, through the C interface of libvelk_module.so:
+// - BM_ProcessStartToDirectory: a whole process, from exec of a small host (module_bench_host
+//   --start) to its first frame of the directory drawn and read out, so loading the shared
+//   objects, the fonts and the key store are all in it; baseline BM_ProcessStartTextLine, from
+//   exec of a program that loads Cairo and Pango and draws one line of text on a surface of the
+//   same size (module_bench_text_line) to its frame.
+// - BM_KeysToReThemedFrame: from handing a running module new keys to the first frame drawn with
+//   the new theme.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/channels/method_codec.h"
 #include "velk/velk_module.h"
 
@@ -19,31 +25,12 @@ namespace {
 
 constexpr const char* kChannel = "com.velk.test_velk_module/result";
 
-std::filesystem::path assetsDirectory() {
-  if (const char* source = std::getenv("VELK_SOURCE_DIR")) {
-    return std::filesystem::path(source) / "assets";
-  }
-  // The build tree sits inside the checkout (build/<kind>/bench).
-  return std::filesystem::canonical("/proc/self/exe").parent_path() / ".." / ".." / ".." /
-         "assets";
-}
-
-// A documents and cache folder of its own, gone at the end.
-struct Scratch {
-  Scratch() {
-    dir = std::filesystem::temp_directory_path() /
-          ("velk-engine-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  ~Scratch() { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
-};
+std::filesystem::path assetsDirectory() { return bench::sourceDirectory() / "assets"; }
 
 struct Engine {
-  explicit Engine(const Scratch& scratch) {
-    documents = (scratch.dir / "documents").string();
-    cache = (scratch.dir / "cache").string();
+  explicit Engine(const bench::ScratchDir& scratch) {
+    documents = (scratch.path() / "documents").string();
+    cache = (scratch.path() / "cache").string();
     assets = assetsDirectory().string();
     velk_engine_config config{};
     config.struct_size = sizeof config;
@@ -124,54 +111,39 @@ std::string keys(const std::string& font, const std::string& colour) {
          font + R"(","primaryColor":")" + colour + R"("})";
 }
 
-// Start-up as a host does it: keys sent, engine started, run until a frame is drawn that
-// `shown` accepts. The key store opens on a worker before the first frame, so this includes
-// reading its file.
-template <class Shown>
-void startUntil(benchmark::State& state, Shown shown) {
-  Scratch scratch;
+// Times whole runs of `argv` up to the line that says their first frame is out.
+void processToFirstFrame(benchmark::State& state, const std::vector<std::string>& argv) {
   for (auto _ : state) {
-    state.PauseTiming();
-    {
-      Engine engine(scratch);
-      if (!engine.engine) {
-        state.SkipWithError("engine not created");
-        break;
-      }
-      engine.sendKeys(keys("Montserrat", "#3E66B9"));
-      state.ResumeTiming();
-      velk_engine_start(engine.engine);
-      bool drawn = engine.turnUntilFrame([&] { return shown(engine); });
-      state.PauseTiming();
-      if (!drawn) {
-        state.SkipWithError("the frame never came");
-        break;
-      }
+    const bench::ChildRun run = bench::runChild(argv, {}, "first-frame", std::chrono::seconds(60));
+    if (!run.ok || run.secondsToMarker < 0) {
+      state.SkipWithError(run.error.empty() ? "no first frame" : run.error.c_str());
+      break;
     }
-    state.ResumeTiming();
+    state.SetIterationTime(run.secondsToMarker);
   }
 }
 
-// Whatever the module shows first.
-void BM_StartToFirstFrame(benchmark::State& state) {
-  startUntil(state, [](Engine&) { return true; });
+void BM_ProcessStartToDirectory(benchmark::State& state) {
+  bench::ScratchDir scratch("engine-start");
+  processToFirstFrame(
+      state, {(bench::programDirectory() / "module_bench_host").string(), "--assets",
+              assetsDirectory().string(), "--documents", (scratch.path() / "documents").string(),
+              "--cache", (scratch.path() / "cache").string(), "--start"});
 }
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProcessStartToDirectory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
-// The first frame of the directory screen, the entry the keys ask for.
-void BM_StartToEntryScreen(benchmark::State& state) {
-  startUntil(state, [](Engine& engine) {
-    double x = 0;
-    double y = 0;
-    return velk_engine_debug_find_text(engine.engine, "Test your moves", &x, &y) == VELK_OK;
-  });
+void BM_ProcessStartTextLine(benchmark::State& state) {
+  processToFirstFrame(state, {(bench::programDirectory() / "module_bench_text_line").string()});
 }
-BENCHMARK(BM_StartToEntryScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProcessStartTextLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // New keys that change the theme (font family and primary colour) to the first frame drawn
 // after the module has applied them.
 void BM_KeysToReThemedFrame(benchmark::State& state) {
-  Scratch scratch;
+  bench::ScratchDir scratch("engine-keys");
   Engine engine(scratch);
   if (!engine.engine) {
     state.SkipWithError("engine not created");

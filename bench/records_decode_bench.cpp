@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "module/src/features/assessments/domain/assessment.h"
+#include "platform/json/bounded_json.h"
 
 namespace {
 
@@ -56,11 +57,22 @@ void BM_BareParse(benchmark::State& state) {
 }
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 
-// The same text parsed and decoded into records, as the repository does.
+// The parse that JSON from outside goes through: the same, with nesting bounded.
+void BM_BoundedParse(benchmark::State& state) {
+  const std::string& text = assessmentsText();
+  for (auto _ : state) {
+    velk::Json json = platform::parseBoundedJson(text);
+    benchmark::DoNotOptimize(json);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_BoundedParse)->Unit(benchmark::kMillisecond);
+
+// The same text parsed (nesting bounded) and decoded into records, as the repository does.
 void BM_DecodeAssessments(benchmark::State& state) {
   const std::string& text = assessmentsText();
   for (auto _ : state) {
-    const velk::Json json = velk::Json::parse(text);
+    const velk::Json json = platform::parseBoundedJson(text);
     std::vector<velk::Assessment> assessments;
     assessments.reserve(json.size());
     for (const velk::Json& element : json)

@@ -1,41 +1,49 @@
 // Video playback of the committed 12.8 s H.264 clip (160x90, 10 fps, tests/fixtures/media)
-// against bare FFmpeg on the same file in the same run:
-// - BM_TimeToFirstFrame: from making a controller on the local file to its first frame being
-//   shown on the UI thread; baseline BM_BareFirstFrame (open, probe and decode up to the first
-//   picture, on a new thread as the decoder does).
-// - BM_PlaybackThroughController: the whole clip played through the controller on a fake clock
-//   moved a frame at a time as soon as the decoder has caught up, so no time goes to waiting for
-//   real time; baselines BM_BareDecode (demux and decode every frame) and
-//   BM_BareDecodeAndConvert (the same plus the conversion to BGRA the decoder also does).
+// against bare FFmpeg on the same file in the same run. What a user feels, on an exercise screen of
+// a phone (390x844 at device pixel ratio 3) whose module player plays the clip from the file cache:
+// - BM_FirstFrameThroughWidget: from the module's video service making the controller to the
+//   first frame drawn (as soon as asked for) with the video's picture; baseline
+//   BM_BareFirstFrame (open, probe and decode up to the first picture, on a new thread as the
+//   decoder does).
+// - BM_PlaybackThroughWidget: one pass of the clip drawn as a 120 Hz host draws it, on a fake
+//   clock moved a vsync at a time as soon as the decoder has caught up, so no time goes to waiting
+//   for real time; BM_PlaybackThroughWidgetRealTime the same on a real clock, counting the frames
+//   drawn. Baselines BM_BareDecodeAndConvert/0/0 (demux, decode and convert every frame to BGRA
+//   at the clip's size, as the decoder does for a picture smaller than its view) and
+//   BM_BareDecodeAndConvert/1067/600 (converting to the size the player draws the picture in).
+// The controller alone, for a breakdown: BM_TimeToFirstFrame (its first frame on the UI thread,
+// no widget) and BM_PlaybackThroughController (no widget, no frames drawn); BM_BareDecode is
+// decoding without conversion.
 // Compare the counters: cpu_ms_per_playback_s is the process CPU time (every thread) spent per
 // second of video, wall_ms_per_playback_s the elapsed time; their ratios to the baselines are the
-// cost of our decoder thread, frame queue and controller.
+// cost of our decoder thread, frame queue, controller and, through the widget, of presenting.
 #include <benchmark/benchmark.h>
-#include <time.h>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "bench/bench_support.h"
+#include "bench/video_timing.h"
+#include "module/src/common_widgets/video_player/cached_video_player.h"
+#include "module/src/common_widgets/video_player/video_player_service.h"
+#include "platform/cache/file_cache_manager.h"
 #include "platform/media/video_player_controller.h"
+#include "platform/widgets/video_player.h"
+#include "providers/widgets/consumer.h"
 #include "ui/async/clock.h"
 #include "ui/async/task_runner.h"
+#include "ui/embedder/engine.h"
+#include "ui/widgets/basic.h"
+#include "ui/widgets/image.h"
+#include "ui/widgets/text.h"
 
 namespace {
 
@@ -43,34 +51,20 @@ using namespace std::chrono_literals;
 
 constexpr int kClipFrames = 128;
 constexpr double kClipSeconds = 12.8;
+constexpr ui::Duration kClipLength = 12800ms;
 constexpr ui::Duration kFrameInterval = 100ms;
 
-// The clip in the source tree named by VELK_SOURCE_DIR, else in the tree this file was built from.
 std::string clipPath() {
-  std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
-  if (const char* source = std::getenv("VELK_SOURCE_DIR"); source != nullptr && *source != '\0') {
-    root = source;
-  }
-  return (root / "tests" / "fixtures" / "media" / "h264_12800ms.mp4").string();
-}
-
-// The decoder's codec threads, so the bare loops decode with the same parallelism.
-int codecThreads() {
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-}
-
-double processCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+  return (bench::sourceDirectory() / "tests" / "fixtures" / "media" / "h264_12800ms.mp4").string();
 }
 
 // Per second of video, over all iterations: process CPU and elapsed milliseconds.
 class PlaybackCost {
  public:
-  PlaybackCost() : cpuStart_(processCpuSeconds()), wallStart_(std::chrono::steady_clock::now()) {}
+  PlaybackCost()
+      : cpuStart_(bench::processCpuSeconds()), wallStart_(std::chrono::steady_clock::now()) {}
   void report(benchmark::State& state, int framesPerIteration) const {
-    const double cpu = processCpuSeconds() - cpuStart_;
+    const double cpu = bench::processCpuSeconds() - cpuStart_;
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     const double playback = kClipSeconds * double(state.iterations());
@@ -121,76 +115,177 @@ class Pump {
   std::shared_ptr<Posts> posts_;
 };
 
-// The FFmpeg objects of one bare decode loop.
-struct BareDecoder {
-  explicit BareDecoder(const std::string& path) {
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(format, nullptr) < 0) {
-      return;
-    }
-    const AVCodec* decoder = nullptr;
-    stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (stream < 0 || !decoder) return;
-    codec = avcodec_alloc_context3(decoder);
-    avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
-    codec->thread_count = codecThreads();
-    if (avcodec_open2(codec, decoder, nullptr) < 0) return;
-    packet = av_packet_alloc();
-    frame = av_frame_alloc();
-    ok = true;
-  }
-  ~BareDecoder() {
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
+// The phone the frame budgets are set for.
+const ui::ViewportMetrics kPhone{.logicalSize = {390, 844}, .devicePixelRatio = 3};
+constexpr ui::Duration kVsync = std::chrono::microseconds(8333);  // 120 Hz
+constexpr const char* kClipUrl = "http://127.0.0.1:9/videos/clip.mp4";
+
+// The module's cached video service with the clip in its file cache, noting the controllers it
+// makes and when.
+class CachedClip : public velk::VideoPlayerService {
+ public:
+  CachedClip(ui::TaskRunner& runner, const std::string& clip)
+      : dir_("velk-video-bench"),
+        cache_(std::make_shared<platform::FileCacheManager>(
+            runner, platform::FileCacheOptions{.directory = dir_.path()})),
+        service_(cache_) {
+    std::filesystem::create_directories(cache_->pathFor(kClipUrl).parent_path());
+    std::filesystem::copy_file(clip, cache_->pathFor(kClipUrl),
+                               std::filesystem::copy_options::overwrite_existing);
   }
 
-  // Decodes up to `limit` frames, calling `onFrame` for each; returns how many.
-  int decode(int limit, const std::function<void(AVFrame*)>& onFrame) {
-    int frames = 0;
-    bool draining = false;
-    while (frames < limit) {
-      if (!draining) {
-        if (av_read_frame(format, packet) >= 0) {
-          if (packet->stream_index == stream) avcodec_send_packet(codec, packet);
-          av_packet_unref(packet);
-        } else {
-          draining = true;
-          avcodec_send_packet(codec, nullptr);
-        }
-      }
-      int result = 0;
-      while (frames < limit && (result = avcodec_receive_frame(codec, frame)) == 0) {
-        onFrame(frame);
-        av_frame_unref(frame);
-        ++frames;
-      }
-      if (draining && result != 0) break;
-    }
-    return frames;
+  ui::Future<velk::VideoControllerPtr> getControllerForVideo(std::string url) override {
+    made = std::chrono::steady_clock::now();
+    auto future = service_.getControllerForVideo(std::move(url));
+    if (future.isCompleted() && !future.hasError()) controller = future.get();
+    return future;
   }
 
-  AVFormatContext* format = nullptr;
-  AVCodecContext* codec = nullptr;
-  AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;
-  int stream = -1;
-  bool ok = false;
+  std::chrono::steady_clock::time_point made;
+  velk::VideoControllerPtr controller;
+
+ private:
+  bench::ScratchDir dir_;
+  std::shared_ptr<platform::FileCacheManager> cache_;
+  velk::CachedVideoPlayerService service_;
 };
 
-// Opens the clip and decodes up to `limit` frames on a thread of its own, as the controller's
-// decoder does (and so under the same allocator conditions: memory that a thread allocates comes
-// from an arena of its own); returns how many frames came out, 0 when it did not open.
-int decodeOnItsOwnThread(const std::string& path, int limit,
-                         const std::function<void(AVFrame*)>& onFrame) {
-  int frames = 0;
-  std::thread([&] {
-    BareDecoder bare(path);
-    if (bare.ok) frames = bare.decode(limit, onFrame);
-  }).join();
-  return frames;
+// A screen as the module shows an exercise: a title, the module's 200-high video player
+// (autoplay, looping, playback controls) of the clip and instructions below it, under a provider
+// scope of its own whose video service is `clip`.
+ui::WidgetPtr exerciseScreen(std::shared_ptr<CachedClip> clip, int round, bool animate) {
+  ui::WidgetList children{
+      ui::make<ui::Padding>({
+          .padding = ui::EdgeInsets::fromLTRB(20, 60, 20, 20),
+          .child = ui::Text::plain(
+              "Hip bridge", ui::TextStyle{.fontSize = 24, .fontWeight = ui::FontWeight::w800}),
+      }),
+      ui::make<velk::CachedVideoPlayer>({.videoUrl = kClipUrl, .showControls = true}),
+  };
+  for (const char* step : {"Lie on your back with your knees bent and your feet flat on the floor.",
+                           "Press through your heels and lift your hips until your body forms a "
+                           "straight line from shoulders to knees.",
+                           "Hold for two seconds, then lower slowly.", "Repeat ten times."}) {
+    children.push_back(ui::make<ui::Padding>({
+        .padding = ui::EdgeInsets::fromLTRB(20, 12, 20, 0),
+        .child = ui::Text::plain(step, ui::TextStyle{.fontSize = 16}),
+    }));
+  }
+  std::shared_ptr<velk::VideoPlayerService> service = std::move(clip);
+  return ui::make<providers::ProviderScope>({
+      .key = ui::ValueKey<int>::make(round),
+      .overrides = {velk::videoPlayerRepositoryProvider.overrideWithValue(service)},
+      // A page sits behind its route's repaint boundary.
+      .child = ui::make<ui::TickerMode>({
+          .enabled = animate,
+          .child = ui::make<ui::RepaintBoundary>({
+              .child = ui::make<ui::Column>({.children = std::move(children)}),
+          }),
+      }),
+  });
 }
+
+// Whether the tree below `element` holds a video view whose picture has pixels.
+bool showsVideoPicture(const ui::Element& element, bool inVideoView = false) {
+  inVideoView = inVideoView || dynamic_cast<const platform::VideoPlayer*>(&element.widget());
+  if (inVideoView) {
+    if (auto* image = dynamic_cast<const ui::RawImage*>(&element.widget())) {
+      if (image->args().image) return true;
+    }
+  }
+  bool found = false;
+  element.visitChildren(
+      [&](ui::Element& child) { found = found || showsVideoPicture(child, inVideoView); });
+  return found;
+}
+
+// The phone's engine on `clock`, showing a new exercise screen (and so a new player and controller)
+// each time it is opened; its animations run unless held still.
+class PhoneScreen {
+ public:
+  explicit PhoneScreen(ui::Clock& clock, bool animate = true)
+      : engine_(clock, kPhone),
+        clip_(std::make_shared<CachedClip>(engine_.runner(), clipPath())),
+        animate_(animate) {
+    // The first screen drawn pays for loading fonts and the like, which no measurement should.
+    open();
+    engine_.drawFrame();
+    close();
+  }
+
+  void open() { engine_.runApp(exerciseScreen(clip_, round_++, animate_)); }
+  // The screen goes, and with it the player and (its notifier gone) the controller.
+  void close() {
+    clip_->controller.reset();
+    engine_.runApp(ui::SizedBox::shrink());
+    engine_.drawFrame();
+    engine_.runner().runUntilIdle();
+  }
+
+  ui::Engine& engine() { return engine_; }
+  ui::TaskRunner& runner() { return engine_.runner(); }
+  // The controller of the open screen's player, once the service has made it.
+  const velk::VideoControllerPtr& video() const { return clip_->controller; }
+  std::chrono::steady_clock::time_point videoMade() const { return clip_->made; }
+  bool failed() const { return video() && video()->value().hasError(); }
+
+ private:
+  ui::Engine engine_;
+  std::shared_ptr<CachedClip> clip_;
+  bool animate_;
+  int round_ = 0;
+};
+
+// A host's loop on a real clock: it runs the tasks that are due and draws a frame as soon as one
+// is asked for. A phone's host would wait for its next vsync; that wait is the display's, not
+// the module's, so it is left out.
+class HostLoop {
+ public:
+  explicit HostLoop(ui::Engine& engine) : engine_(engine) {}
+
+  // Runs until `done` holds after a frame; false when nothing happened for ten seconds.
+  bool runUntilDrawn(const std::function<bool()>& done) {
+    ui::TaskRunner& runner = engine_.runner();
+    for (;;) {
+      runner.runUntilIdle();
+      if (engine_.hasScheduledFrame()) {
+        engine_.drawFrame();
+        if (done()) return true;
+        continue;
+      }
+      const ui::TimePoint giveUp = runner.now() + std::chrono::seconds(10);
+      const std::optional<ui::TimePoint> timer = runner.nextTimerDue();
+      runner.waitForWork(timer ? std::min(*timer, giveUp) : giveUp);
+      if (runner.now() >= giveUp) return false;
+    }
+  }
+
+ private:
+  ui::Engine& engine_;
+};
+
+// From the module's video service making the controller for the cached clip (when the exercise
+// screen first builds) to the first frame drawn (built, laid out, painted and rasterised) with
+// the video's picture, on a real clock. The screen's animations are held still, so that a host
+// drawing as soon as asked does not spin drawing the player's spinner meanwhile.
+void BM_FirstFrameThroughWidget(benchmark::State& state) {
+  ui::RealClock clock;
+  PhoneScreen screen(clock, /*animate=*/false);
+  HostLoop host(screen.engine());
+  for (auto _ : state) {
+    screen.open();
+    const bool shown = host.runUntilDrawn(
+        [&] { return screen.failed() || showsVideoPicture(*screen.engine().rootElement()); });
+    const auto end = std::chrono::steady_clock::now();
+    if (!shown || screen.failed()) {
+      state.SkipWithError(shown ? "the clip failed" : "no frame came");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - screen.videoMade()).count());
+    screen.close();
+  }
+}
+BENCHMARK(BM_FirstFrameThroughWidget)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Both first-frame benchmarks time each iteration themselves, up to the first frame: closing
 // the video afterwards is not part of it.
@@ -199,22 +294,13 @@ void BM_TimeToFirstFrame(benchmark::State& state) {
   ui::RealClock clock;
   ui::TaskRunner runner(clock);
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    auto video =
-        platform::VideoPlayerController::create(path, platform::VideoSourceKind::file, runner);
-    (void)video->initialize();
-    while (!video->currentFrame() && !video->value().hasError()) {
-      runner.runUntilIdle();
-      if (!video->currentFrame() && !video->value().hasError()) runner.waitForWork(std::nullopt);
-    }
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (video->value().hasError()) {
-      state.SkipWithError(video->value().errorDescription->c_str());
+    std::string error;
+    const double seconds = bench::controllerFirstFrameSeconds(path, runner, error);
+    if (seconds < 0) {
+      state.SkipWithError(error.c_str());
       break;
     }
-    video.reset();  // joins the decoder thread
-    runner.runUntilIdle();
+    state.SetIterationTime(seconds);
   }
 }
 BENCHMARK(BM_TimeToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -222,14 +308,12 @@ BENCHMARK(BM_TimeToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 void BM_BareFirstFrame(benchmark::State& state) {
   const std::string path = clipPath();
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point firstFrame;
-    if (decodeOnItsOwnThread(
-            path, 1, [&](AVFrame*) { firstFrame = std::chrono::steady_clock::now(); }) != 1) {
+    const double seconds = bench::bareFirstFrameSeconds(path);
+    if (seconds < 0) {
       state.SkipWithError("the clip could not be decoded");
       break;
     }
-    state.SetIterationTime(std::chrono::duration<double>(firstFrame - start).count());
+    state.SetIterationTime(seconds);
   }
 }
 BENCHMARK(BM_BareFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -272,11 +356,99 @@ BENCHMARK(BM_PlaybackThroughController)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// One pass of the clip through the module's player on the exercise screen, drawn as a 120 Hz host
+// draws it (a frame at a vsync whenever one was asked for), on a fake clock moved a vsync at a time
+// once the decoder has caught up: decoding, conversion, the controller, the controls (and their
+// fade) and the raster of each frame.
+void BM_PlaybackThroughWidget(benchmark::State& state) {
+  ui::FakeClock clock;
+  PhoneScreen screen(clock);
+  ui::Engine& engine = screen.engine();
+  ui::TaskRunner& runner = screen.runner();
+  Pump pump(runner);
+  PlaybackCost cost;
+  for (auto _ : state) {
+    screen.open();
+    auto caughtUp = [&] {
+      const auto& video = screen.video();
+      if (!video || !video->value().isPlaying) {
+        // Starting: the screen builds the player over a few frames.
+        if (engine.hasScheduledFrame()) engine.drawFrame();
+        return screen.failed();
+      }
+      return !video->value().isBuffering && video->isDecoderIdle();
+    };
+    auto vsync = [&] {
+      if (!pump.until(caughtUp)) return false;
+      if (engine.hasScheduledFrame()) engine.drawFrame();
+      return true;
+    };
+    // Until playback runs, then the clip's length.
+    bool stalled = !vsync();
+    const ui::TimePoint start = runner.now();
+    while (!stalled && !screen.failed() && runner.now() - start < kClipLength) {
+      runner.advance(kVsync);
+      stalled = !vsync();
+    }
+    const bool failed = stalled || screen.failed();
+    screen.close();
+    if (failed) {
+      state.SkipWithError(stalled ? "playback stalled" : "the clip failed");
+      break;
+    }
+  }
+  cost.report(state, kClipFrames);
+}
+BENCHMARK(BM_PlaybackThroughWidget)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// One pass of the clip through the module's player on the exercise screen in real time, with a
+// 120 Hz host (a frame at a vsync whenever one was asked for).
+void BM_PlaybackThroughWidgetRealTime(benchmark::State& state) {
+  ui::RealClock clock;
+  PhoneScreen screen(clock);
+  ui::Engine& engine = screen.engine();
+  ui::TaskRunner& runner = screen.runner();
+  PlaybackCost cost;
+  int frames = 0;
+  for (auto _ : state) {
+    screen.open();
+    const int before = engine.frameCount();
+    const ui::TimePoint end = runner.now() + kClipLength;
+    ui::TimePoint nextVsync = runner.now();
+    while (runner.now() < end) {
+      runner.runUntilIdle();
+      const ui::TimePoint now = runner.now();
+      if (engine.hasScheduledFrame() && now >= nextVsync) {
+        while (nextVsync <= now) nextVsync += kVsync;
+        engine.drawFrame();
+        continue;
+      }
+      // The host sleeps until a task, a timer or, when a frame is wanted, the next vsync.
+      std::optional<ui::TimePoint> wake = runner.nextTimerDue();
+      if (engine.hasScheduledFrame()) wake = wake ? std::min(*wake, nextVsync) : nextVsync;
+      runner.waitForWork(wake ? std::min(*wake, end) : end);
+    }
+    frames += engine.frameCount() - before;
+    screen.close();
+  }
+  cost.report(state, kClipFrames);
+  state.counters["frames_drawn_per_playback_s"] =
+      frames / (kClipSeconds * double(state.iterations()));
+}
+BENCHMARK(BM_PlaybackThroughWidgetRealTime)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(1);
+
 void BM_BareDecode(benchmark::State& state) {
   const std::string path = clipPath();
   PlaybackCost cost;
   for (auto _ : state) {
-    const int frames = decodeOnItsOwnThread(path, kClipFrames + 1, [](AVFrame*) {});
+    const int frames = bench::decodeOnItsOwnThread(path, kClipFrames + 1, [](AVFrame*) {});
     if (frames != kClipFrames) {
       state.SkipWithError("the clip did not decode to its 128 frames");
       break;
@@ -286,34 +458,15 @@ void BM_BareDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_BareDecode)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// Converts decoded pictures to BGRA at their own size, as the decoder does for its images.
-class BgraConverter {
- public:
-  ~BgraConverter() { sws_freeContext(scaler_); }
-  void convert(AVFrame* frame) {
-    scaler_ = sws_getCachedContext(
-        scaler_, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-        frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    const int stride = frame->width * 4;
-    pixels_.resize(static_cast<std::size_t>(stride) * frame->height);
-    std::uint8_t* planes[4] = {pixels_.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {stride, 0, 0, 0};
-    sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    benchmark::DoNotOptimize(pixels_.data());
-  }
-
- private:
-  SwsContext* scaler_ = nullptr;
-  std::vector<std::uint8_t> pixels_;
-};
-
+// Decodes every frame and converts it to BGRA at the clip's size, or (with arguments) at the
+// size the exercise screen's player draws it in on the phone.
 void BM_BareDecodeAndConvert(benchmark::State& state) {
   const std::string path = clipPath();
   PlaybackCost cost;
   for (auto _ : state) {
-    BgraConverter converter;
-    const int frames = decodeOnItsOwnThread(path, kClipFrames + 1,
-                                            [&](AVFrame* frame) { converter.convert(frame); });
+    bench::BgraConverter converter(state.range(0), state.range(1));
+    const int frames = bench::decodeOnItsOwnThread(
+        path, kClipFrames + 1, [&](AVFrame* frame) { converter.convert(frame); });
     if (frames != kClipFrames) {
       state.SkipWithError("the clip did not decode to its 128 frames");
       break;
@@ -322,6 +475,8 @@ void BM_BareDecodeAndConvert(benchmark::State& state) {
   cost.report(state, kClipFrames);
 }
 BENCHMARK(BM_BareDecodeAndConvert)
+    ->Args({0, 0})
+    ->Args({1067, 600})  // 355.6 x 200 points at 3 pixels a point
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

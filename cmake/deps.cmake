@@ -10,3 +10,9 @@ pkg_check_modules(IMAGECODECS REQUIRED IMPORTED_TARGET libpng libturbojpeg)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
+
+# FFmpeg's headers without its libraries: the video decoder loads the libraries the first time
+# it plays a video (platform/media/ffmpeg_api.cpp). Programs that call FFmpeg themselves (test
+# fixtures, benchmarks, the media tool) link PkgConfig::FFMPEG.
+add_library(velk_ffmpeg_headers INTERFACE)
+target_include_directories(velk_ffmpeg_headers SYSTEM INTERFACE ${FFMPEG_INCLUDE_DIRS})

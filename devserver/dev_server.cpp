@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "devserver/answer_store.h"
 
@@ -208,6 +210,55 @@ void breakOneRecord(Endpoint endpoint, Json& result) {
   }
 }
 
+// The file names in the sample thumbnails folder, in name order.
+std::vector<std::string> sampleThumbnails(const std::filesystem::path& dataDir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(dataDir / "media" / "thumbnails", ec)) {
+    if (entry.is_regular_file() && mediaContentType(entry.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// `count` assessments made from `samples` taken in turn: ids 1 to `count`; labels from the second
+// round on carry the round's number; option ids are the assessment's id times 100 plus the
+// option's place (so 101, 102, ... for assessment 1, as in the sample data); every one has a
+// thumbnail URL of its own.
+Json generateAssessments(const Json& samples, int count,
+                         const std::vector<std::string>& thumbnails) {
+  if (samples.empty()) throw std::runtime_error("assessments.json holds no assessment to copy");
+  if (thumbnails.empty()) throw std::runtime_error("media/thumbnails holds no picture");
+  Json generated = Json::array();
+  const std::size_t rounds = samples.size();
+  for (int i = 0; i < count; ++i) {
+    const std::size_t index = static_cast<std::size_t>(i);
+    const std::int64_t id = i + 1;
+    Json assessment = samples[index % rounds];
+    assessment["id"] = id;
+    if (index >= rounds && assessment["label"].is_string()) {
+      assessment["label"] =
+          assessment["label"].get<std::string>() + " " + std::to_string(index / rounds + 1);
+    }
+    assessment["assessment_thumbnail"] = std::string(kBasePlaceholder) + "/media/thumbnails/" +
+                                         thumbnails[index % thumbnails.size()] +
+                                         "?copy=" + std::to_string(id);
+    if (Json& options = assessment["available_assessment_values"]; options.is_array()) {
+      std::int64_t place = 0;
+      for (Json& option : options) {
+        if (!option.is_object()) continue;
+        option["id"] = id * 100 + ++place;
+        option["assessment_id"] = id;
+      }
+    }
+    generated.push_back(std::move(assessment));
+  }
+  return generated;
+}
+
 }  // namespace
 
 std::optional<Endpoint> endpointFromName(std::string_view name) {
@@ -275,6 +326,10 @@ void DevServer::Impl::loadData() {
           "assessments.json: every assessment needs an integer id and partner_id and a boolean "
           "is_bilateral");
     }
+  }
+  if (options_.generatedAssessments > 0) {
+    assessments_ =
+        generateAssessments(assessments_, options_.generatedAssessments, sampleThumbnails(dir));
   }
   segmentsByUser_ = readJsonFile(dir / "body_segment_exercises.json");
   if (!segmentsByUser_.is_object()) {
@@ -489,6 +544,11 @@ void DevServer::Impl::installRoutes(httplib::Server& server) {
 
 std::uint16_t DevServer::Impl::start() {
   if (options_.apiKey.empty()) throw std::invalid_argument("The API key must not be empty");
+  if (options_.generatedAssessments < 0 ||
+      options_.generatedAssessments > kMaxGeneratedAssessments) {
+    throw std::invalid_argument("The number of generated assessments must be 0 to " +
+                                std::to_string(kMaxGeneratedAssessments));
+  }
   auto server = std::make_unique<httplib::Server>();
   // httplib's default also sets SO_REUSEPORT, which would let a second server share a busy port
   // and take half of its requests; address reuse alone keeps quick restarts working.

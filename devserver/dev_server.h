@@ -53,6 +53,8 @@ std::optional<FaultKind> faultKindFromName(std::string_view name);
 // users submit, and sample media, on 127.0.0.1 only. All public functions are thread-safe.
 class DevServer {
  public:
+  static constexpr int kMaxGeneratedAssessments = 100'000;
+
   // The sample data folder of the source tree.
   static std::filesystem::path defaultDataDir();
 
@@ -67,6 +69,12 @@ class DevServer {
     std::optional<std::filesystem::path> answersFile;
     // 0 picks a free port.
     std::uint16_t port = 0;
+    // When above 0, the assessments served are this many, generated from the sample ones taken in
+    // turn (ids 1 to N, option ids and labels made unique, the sample answers kept), each with a
+    // thumbnail URL of its own: one of the sample thumbnails with "?copy=<id>" appended, so a
+    // client caches and decodes every one as a picture of its own. For measuring long lists.
+    // Must be at most kMaxGeneratedAssessments.
+    int generatedAssessments = 0;
     // Called once per answered request with "<method> <path> <status>" (never with headers).
     std::function<void(std::string_view)> requestLog;
   };

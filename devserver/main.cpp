@@ -14,12 +14,15 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velk-devserver --api-key KEY [--port N] [--data DIR] [--answers-file FILE]\n"
-    "                      [--fault ENDPOINT=KIND] [--delay ENDPOINT=MILLISECONDS] [--quiet]\n"
+    "                      [--assessments N] [--fault ENDPOINT=KIND]\n"
+    "                      [--delay ENDPOINT=MILLISECONDS] [--quiet]\n"
     "  --api-key        the key every /api/ request must carry as \"authorization: Apikey KEY\"\n"
     "                   (default: the environment variable VELK_DEVSERVER_API_KEY)\n"
     "  --port           port on 127.0.0.1 (default 8787; 0 picks a free one)\n"
     "  --data           sample data folder (default: devserver/data of the source tree)\n"
     "  --answers-file   keep the submitted answers in this JSON file across runs\n"
+    "  --assessments    serve N assessments generated from the sample ones, each with a\n"
+    "                   thumbnail URL of its own (for long lists)\n"
     "  --fault, --delay make an endpoint misbehave; ENDPOINT is one of assessments, assessment,\n"
     "                   assessmentValues, submitAssessmentValue, bodySegmentExercises; KIND one "
     "of\n"
@@ -70,6 +73,15 @@ int main(int argc, char** argv) {
       options.dataDir = value();
     } else if (arg == "--answers-file") {
       options.answersFile = value();
+    } else if (arg == "--assessments") {
+      std::string text = value();
+      char* end = nullptr;
+      long count = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || count < 0 ||
+          count > devserver::DevServer::kMaxGeneratedAssessments) {
+        usageError("bad number of assessments " + text);
+      }
+      options.generatedAssessments = static_cast<int>(count);
     } else if (arg == "--fault") {
       auto [endpoint, name] = endpointAssignment(value());
       auto kind = devserver::faultKindFromName(name);

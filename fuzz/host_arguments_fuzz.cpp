@@ -5,8 +5,8 @@
 #include <string>
 
 #include "module/src/persistence/models/module_keys.h"
-#include "module/src/utils/json_decode.h"
 #include "module/src/utils/exception.h"
+#include "module/src/utils/json_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

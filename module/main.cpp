@@ -143,9 +143,9 @@ ui::Task<platform::EncodableValue> InitModuleState::receiveFromHost(
     }
     // 3. JSON text.
     Json decoded = jsonDecode(*text);
-    // 4. One wait: the rest runs as a follow-up task.
+    // 4. One wait: the rest runs as a follow-up task. The value is moved through, never copied.
     ui::Future<Json> ready = ui::Future<Json>::ready(std::move(decoded));
-    Json json = co_await ready;
+    Json json = co_await std::move(ready);
     // 5. The keys manager, read, not watched.
     std::shared_ptr<ModuleKeysManager> manager = lastRead;
     if (auto state = self.lock(); state && state->mounted()) {
@@ -276,7 +276,7 @@ ui::WidgetPtr getEntryPoint(const std::string& startingPage,
   }
   // 3.
   if (startingPage == "assessments") return AssessmentsListScreen::constant();
-  // 4. TEMPORARY until PrescriptionCategoriesScreen lands.
+  // 4.
   if (startingPage == "prescriptions") return PrescriptionCategoriesScreen::constant();
   // 5. The module's own menu.
   return DirectoryScreen::constant();

@@ -24,6 +24,7 @@
 #include "platform/channels/method_codec.h"
 #include "platform/paths/application_paths.h"
 #include "platform/paths/asset_paths.h"
+#include "platform/paths/private_directories.h"
 #include "platform/widgets/media_scope.h"
 #include "ui/async/clock.h"
 #include "ui/embedder/engine.h"
@@ -85,6 +86,13 @@ ui::ViewportMetrics metricsOf(double width, double height, double ratio,
       .devicePixelRatio = ratio,
       .padding = ui::EdgeInsets{
           .left = insets.left, .top = insets.top, .right = insets.right, .bottom = insets.bottom}};
+}
+
+// Sizes the decoded-picture budget for the surface the metrics give.
+void sizeMediaForSurface(platform::MediaServices& media, const ui::ViewportMetrics& metrics) {
+  media.setSurfaceSize(
+      static_cast<int>(std::ceil(metrics.logicalSize.width * metrics.devicePixelRatio)),
+      static_cast<int>(std::ceil(metrics.logicalSize.height * metrics.devicePixelRatio)));
 }
 
 // The text an element shows, when it is a text widget (a RichText made by a Text counts once,
@@ -299,8 +307,9 @@ velk_status velk_engine_create(const velk_engine_config* config, velk_engine** o
   if (!gEngineAlive.compare_exchange_strong(expected, true)) return VELK_ERROR_INVALID_STATE;
   try {
     auto made = std::make_unique<velk_engine>();
-    std::filesystem::create_directories(config->documents_directory);
-    std::filesystem::create_directories(config->cache_directory);
+    // Folders made here are owner-only; ones the host made stay as the host made them.
+    platform::createPrivateDirectories(config->documents_directory);
+    platform::createPrivateDirectories(config->cache_directory);
     platform::setApplicationDocumentsDirectory(config->documents_directory);
     platform::setApplicationCacheDirectory(config->cache_directory);
     ui::FontLibrary::setAssetsDirectory(config->assets_directory);
@@ -311,6 +320,7 @@ velk_status velk_engine_create(const velk_engine_config* config, velk_engine** o
     // Network pictures load through the file cache in the host's cache folder.
     made->media =
         std::make_shared<platform::MediaServices>(made->engine->runner(), config->cache_directory);
+    sizeMediaForSurface(*made->media, made->engine->metrics());
     platform::MediaServices::setFallback(made->media);
     velk_engine* self = made.get();
     ui::Engine& engine = *made->engine;
@@ -439,6 +449,7 @@ velk_status velk_engine_set_viewport(velk_engine* engine, double logicalWidth, d
   }
   return guarded(engine, [&] {
     engine->engine->setViewport(metricsOf(logicalWidth, logicalHeight, devicePixelRatio, safeArea));
+    sizeMediaForSurface(*engine->media, engine->engine->metrics());
     return VELK_OK;
   });
 }

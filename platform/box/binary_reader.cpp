@@ -1,5 +1,6 @@
 #include "platform/box/binary_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -57,8 +58,26 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isBigIntText(std::string_view text) {
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 void BinaryReader::require(std::size_t size) const {
   if (size > availableBytes()) throw BoxError("Not enough bytes available.");
+}
+
+std::string_view BinaryReader::take(std::size_t size) {
+  require(size);
+  std::string_view bytes(reinterpret_cast<const char*>(bytes_.data() + offset_), size);
+  offset_ += size;
+  return bytes;
 }
 
 std::uint8_t BinaryReader::readByte() {
@@ -96,12 +115,46 @@ std::int64_t BinaryReader::readInt() {
 }
 
 std::string BinaryReader::readString() {
-  std::uint32_t size = readUint32();
-  require(size);
-  std::string text(reinterpret_cast<const char*>(bytes_.data() + offset_), size);
-  offset_ += size;
+  std::string_view text = take(readUint32());
   if (!isValidUtf8(text)) throw BoxError("Bad UTF-8 encoding in a text.");
-  return text;
+  return std::string(text);
+}
+
+BoxKey BinaryReader::readKey() {
+  std::uint8_t kind = readByte();
+  if (kind == kBoxIntKey) return readUint32();
+  if (kind != kBoxTextKey) throw BoxError("Unsupported key type. Frame might be corrupted.");
+  std::string_view text = take(readByte());
+  if (!isValidUtf8(text)) throw BoxError("Bad UTF-8 encoding in a key.");
+  return std::string(text);
+}
+
+BoxValue BinaryReader::readDateTime(bool withZone) {
+  std::int64_t millis = readInt();
+  // A date lies within 100,000,000 days of the epoch.
+  constexpr std::int64_t kMaxMillis = 8'640'000'000'000'000;
+  if (millis > kMaxMillis || millis < -kMaxMillis) throw BoxError("DateTime out of range.");
+  BoxDateTime::Zone zone = BoxDateTime::Zone::unstated;
+  if (withZone) zone = readBool() ? BoxDateTime::Zone::utc : BoxDateTime::Zone::local;
+  return BoxDateTime{millis, zone};
+}
+
+BoxValue BinaryReader::readBigInt() {
+  std::string_view text = take(readByte());
+  if (!isBigIntText(text)) throw BoxError("Bad BigInt text.");
+  return BoxBigInt{std::string(text)};
+}
+
+BoxValue BinaryReader::readKeyList() {
+  // The key count comes before the box name.
+  std::uint32_t count = readUint32();
+  std::string_view boxName = take(readByte());
+  if (!isAscii(boxName)) throw BoxError("Bad box name in a list of keys.");
+  require(std::size_t{count} * 2);  // every key takes at least two bytes
+  BoxKeyList list{.boxName = std::string(boxName)};
+  list.keys.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) list.keys.push_back(readKey());
+  return BoxValue(std::move(list));
 }
 
 BoxValue BinaryReader::read() { return readAtDepth(0); }
@@ -121,11 +174,8 @@ BoxValue BinaryReader::readAtDepth(int depth) {
     case kBoxString:
       return BoxValue(readString());
     case kBoxBytes: {
-      std::uint32_t size = readUint32();
-      require(size);
-      std::vector<std::uint8_t> bytes(bytes_.begin() + offset_, bytes_.begin() + offset_ + size);
-      offset_ += size;
-      return BoxValue(std::move(bytes));
+      std::string_view bytes = take(readUint32());
+      return BoxValue(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     }
     case kBoxIntList:
     case kBoxDoubleList:
@@ -168,6 +218,13 @@ BoxValue BinaryReader::readAtDepth(int depth) {
       }
       return BoxValue(std::move(map));
     }
+    case kBoxKeyList:
+      return readKeyList();
+    case kBoxDateTime:
+    case kBoxDateTimeWithZone:
+      return readDateTime(code == kBoxDateTimeWithZone);
+    case kBoxBigInt:
+      return readBigInt();
     default:
       break;
   }

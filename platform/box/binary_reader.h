@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/box/box_value.h"
 
@@ -32,13 +33,21 @@ class BinaryReader {
   bool readBool() { return readByte() != 0; }
   // A uint32 byte count and that many bytes of UTF-8; malformed UTF-8 fails.
   std::string readString();
+  // A key as BinaryWriter::writeKey writes it; another kind of key or a text key that is not
+  // UTF-8 fails.
+  BoxKey readKey();
   // One value: its type code and payload. A code with no reader fails with "Cannot read, unknown
   // typeId: <code>. Did you forget to register an adapter?".
   BoxValue read();
 
  private:
   BoxValue readAtDepth(int depth);
+  BoxValue readDateTime(bool withZone);
+  BoxValue readBigInt();
+  BoxValue readKeyList();
   void require(std::size_t size) const;
+  // The next `size` bytes, which the reader moves past.
+  std::string_view take(std::size_t size);
 
   std::span<const std::uint8_t> bytes_;
   const AdapterRegistry* adapters_;
@@ -47,5 +56,9 @@ class BinaryReader {
 
 // True when `bytes` are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
+// True when every byte of `text` is ASCII.
+bool isAscii(std::string_view text);
+// True when `text` is an optional sign and one or more decimal digits.
+bool isBigIntText(std::string_view text);
 
 }  // namespace platform

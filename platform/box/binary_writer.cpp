@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/box/binary_reader.h"
 #include "platform/box/type_adapter.h"
 
 namespace platform {
@@ -25,6 +26,19 @@ void BinaryWriter::writeString(std::string_view text) {
   if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw BoxError("Text too long.");
   writeUint32(static_cast<std::uint32_t>(text.size()));
   writeBytes(text.data(), text.size());
+}
+
+void BinaryWriter::writeKey(const BoxKey& key) {
+  if (const auto* text = std::get_if<std::string>(&key)) {
+    if (text->size() > 255) throw BoxError("Key \"" + *text + "\" is longer than 255 bytes.");
+    if (!isValidUtf8(*text)) throw BoxError("Key is not valid UTF-8.");
+    writeByte(kBoxTextKey);
+    writeByte(static_cast<std::uint8_t>(text->size()));
+    writeBytes(text->data(), text->size());
+  } else {
+    writeByte(kBoxIntKey);
+    writeUint32(std::get<std::uint32_t>(key));
+  }
 }
 
 void BinaryWriter::write(const BoxValue& value) {
@@ -60,6 +74,27 @@ void BinaryWriter::write(const BoxValue& value) {
             write(key);
             write(element);
           }
+        } else if constexpr (std::is_same_v<T, BoxDateTime>) {
+          writeByte(v.zone == BoxDateTime::Zone::unstated ? kBoxDateTime : kBoxDateTimeWithZone);
+          writeInt(v.millisecondsSinceEpoch);
+          if (v.zone != BoxDateTime::Zone::unstated) writeBool(v.zone == BoxDateTime::Zone::utc);
+        } else if constexpr (std::is_same_v<T, BoxBigInt>) {
+          // The text's length goes in one byte.
+          if (v.text.size() > 255 || !isBigIntText(v.text)) {
+            throw BoxError("Cannot write a BigInt of text \"" + v.text + "\".");
+          }
+          writeByte(kBoxBigInt);
+          writeByte(static_cast<std::uint8_t>(v.text.size()));
+          writeBytes(v.text.data(), v.text.size());
+        } else if constexpr (std::is_same_v<T, BoxKeyList>) {
+          if (v.boxName.size() > 255 || !isAscii(v.boxName)) {
+            throw BoxError("Box name \"" + v.boxName + "\" is not ASCII of at most 255 bytes.");
+          }
+          writeByte(kBoxKeyList);
+          writeUint32(static_cast<std::uint32_t>(v.keys.size()));
+          writeByte(static_cast<std::uint8_t>(v.boxName.size()));
+          writeBytes(v.boxName.data(), v.boxName.size());
+          for (const BoxKey& key : v.keys) writeKey(key);
         } else {
           static_assert(std::is_same_v<T, BoxRecord>);
           const TypeAdapterBase* adapter = adapters_ ? adapters_->byTypeId(v.typeId) : nullptr;

@@ -25,7 +25,17 @@ enum BoxTypeCode : std::uint8_t {
   kBoxStringList = 9,
   kBoxList = 10,
   kBoxMap = 11,
+  kBoxKeyList = 12,
+  kBoxDateTime = 16,
+  kBoxBigInt = 17,
+  kBoxDateTimeWithZone = 18,
   kBoxRecordBase = 32,  // + the adapter's type id
+};
+
+// Kinds of key, written in front of a key.
+enum BoxKeyKind : std::uint8_t {
+  kBoxIntKey = 0,
+  kBoxTextKey = 1,
 };
 
 // Writes box values into a byte buffer, little-endian: the store's writer that adapters use.
@@ -43,6 +53,9 @@ class BinaryWriter {
   void writeBool(bool value) { writeByte(value ? 1 : 0); }
   // A uint32 byte count, then the UTF-8 bytes.
   void writeString(std::string_view text);
+  // A key: kind 1, a length byte and the UTF-8 bytes of a text (at most 255), or kind 0 and a
+  // uint32. Throws BoxError for a text key that is too long or not UTF-8.
+  void writeKey(const BoxKey& key);
   // One value: its type code, then its payload.
   void write(const BoxValue& value);
 

@@ -1,7 +1,6 @@
 #include "platform/box/box_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/paths/private_directories.h"
 #include "ui/async/task_runner.h"
 
 namespace platform {
@@ -33,6 +33,26 @@ int openOrThrow(const std::filesystem::path& path, int flags) {
 void closeFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
+}
+
+// Takes an exclusive lock over the whole of the open file `fd`, or closes it and throws.
+//
+// Other programs that use the box format lock a box with a POSIX record lock (fcntl F_SETLK),
+// which is owned by their process. The lock taken here is an open file description lock: it
+// conflicts with those record locks both ways, and also with another such lock of this process,
+// so two stores exclude each other even in one process. Unlike a record lock of our own, it is
+// not dropped when this process closes some other handle on the file (a refused second opener
+// does). A refusal reads EWOULDBLOCK, whichever of EAGAIN or EACCES the system gave.
+void lockWholeFile(int& fd, const std::filesystem::path& path) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // to the end, however long the file grows
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return;
+  int error = errno == EACCES ? EWOULDBLOCK : errno;
+  closeFd(fd);
+  throwErrno("Cannot lock " + path.filename().string(), error);
 }
 
 // Writes all of `data`, continuing after a partial write.
@@ -129,16 +149,12 @@ void BoxFile::loop() {
 
 BoxFile::Opened BoxFile::open() {
   Opened opened;
-  // 1. The home folder, with its parents.
-  std::filesystem::create_directories(folder_);
+  // 1. The home folder, with its parents (owner-only where made here).
+  createPrivateDirectories(folder_);
 
   // 2. The lock first: a second opener must not touch the files of a box that is in use.
   lockFd_ = openOrThrow(lockPath(), O_WRONLY | O_CREAT | O_TRUNC);
-  if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno;
-    closeFd(lockFd_);
-    throwErrno("Cannot lock " + lockPath().filename().string(), error);
-  }
+  lockWholeFile(lockFd_, lockPath());
 
   // 3. Choose the data file.
   std::error_code ec;
@@ -192,14 +208,19 @@ void BoxFile::finishOpen(std::optional<std::size_t> damagedAt,
     }
     appendOffset_ = *damagedAt;
   }
+  // A put over a live key supersedes one frame. A deletion counts once, whether or not its key
+  // was live: the frame it removes and the deletion itself go together at the next compaction,
+  // as one deleted entry.
   for (const FrameLocation& frame : frames) {
     auto it = live_.find(frame.key);
-    if (it != live_.end()) ++superseded_;
-    if (frame.valueLength == 0) {  // a deletion: gone, and the deletion itself is garbage too
+    if (frame.valueLength == 0) {
       if (it != live_.end()) live_.erase(it);
       ++superseded_;
+    } else if (it != live_.end()) {
+      it->second = {frame.offset, frame.length};
+      ++superseded_;
     } else {
-      live_[frame.key] = {frame.offset, frame.length};
+      live_.emplace(frame.key, Location{frame.offset, frame.length});
     }
   }
 }

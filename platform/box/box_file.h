@@ -33,9 +33,10 @@ class BoxFile {
   static constexpr const char* kDataExtension = ".hive";
   static constexpr const char* kCompactionExtension = ".hivec";
   static constexpr const char* kLockExtension = ".lock";
-  // Compaction once more than this many frames are superseded...
+  // Compaction once more than this many entries are superseded (each put over a live key and
+  // each deletion counts one)...
   static constexpr std::size_t kCompactionMinSuperseded = 60;
-  // ...and superseded frames per live key exceed this ratio.
+  // ...and superseded entries per live key exceed this ratio.
   static constexpr double kCompactionRatio = 0.15;
 
   // What opening found: the whole data file, and whether it came from a compaction file.
@@ -118,8 +119,8 @@ class BoxFile {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Job> jobs_;  // guarded by mutex_
-  bool stopping_ = false;                   // guarded by mutex_
+  std::deque<Job> jobs_;   // guarded by mutex_
+  bool stopping_ = false;  // guarded by mutex_
   std::thread worker_;
 };
 

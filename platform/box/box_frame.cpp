@@ -13,8 +13,6 @@
 namespace platform {
 namespace {
 
-constexpr std::uint8_t kIntKey = 0;
-constexpr std::uint8_t kTextKey = 1;
 constexpr std::size_t kMinFrameLength = 8;
 
 std::uint32_t loadUint32(const std::uint8_t* p) {
@@ -41,16 +39,7 @@ std::vector<std::uint8_t> encodeFrame(const BoxKey& key, const BoxValue* value,
   // 1. Reserve the length, then write the key and the value.
   BinaryWriter writer(adapters);
   writer.writeUint32(0);
-  if (const auto* text = std::get_if<std::string>(&key)) {
-    if (text->size() > 255) throw BoxError("Key \"" + *text + "\" is longer than 255 bytes.");
-    if (!isValidUtf8(*text)) throw BoxError("Key is not valid UTF-8.");
-    writer.writeByte(kTextKey);
-    writer.writeByte(static_cast<std::uint8_t>(text->size()));
-    writer.writeBytes(text->data(), text->size());
-  } else {
-    writer.writeByte(kIntKey);
-    writer.writeUint32(std::get<std::uint32_t>(key));
-  }
+  writer.writeKey(key);
   if (value) writer.write(*value);
   // 2. Fill in the length (including the checksum still to come) and append the checksum.
   std::vector<std::uint8_t>& bytes = writer.bytes();
@@ -78,19 +67,7 @@ FrameScan scanFrames(std::span<const std::uint8_t> file) {
     // 5. The key; from here on a failure is an error, not damage.
     BinaryReader reader(frame.subspan(4, length - 8));
     FrameLocation location;
-    std::uint8_t kind = reader.readByte();
-    if (kind == kTextKey) {
-      std::uint8_t size = reader.readByte();
-      if (size > reader.availableBytes()) throw BoxError("Not enough bytes available.");
-      std::string text(reinterpret_cast<const char*>(frame.data()) + 4 + reader.offset(), size);
-      if (!isValidUtf8(text)) throw BoxError("Bad UTF-8 encoding in a key.");
-      for (std::uint8_t i = 0; i < size; ++i) reader.readByte();
-      location.key = std::move(text);
-    } else if (kind == kIntKey) {
-      location.key = reader.readUint32();
-    } else {
-      throw BoxError("Unsupported key type. Frame might be corrupted.");
-    }
+    location.key = reader.readKey();
     // 6. The value (if any) runs up to the checksum.
     location.offset = offset;
     location.length = length;

@@ -19,8 +19,10 @@ namespace platform {
 
 // The embedded key-value box store: a home folder, the registered record adapters and the open
 // boxes. Each box is a file "<name>.hive" (name in lower case) of appended frames, with
-// "<name>.lock" held under an exclusive lock while it is open and "<name>.hivec" while a
-// compaction runs. Used on the UI thread; the runner must outlive the store.
+// "<name>.lock" held under an exclusive lock while it is open (one that another store, here or in
+// another process, and another program's fcntl record lock on the file all exclude) and
+// "<name>.hivec" while a compaction runs. Used on the UI thread; the runner must outlive the
+// store.
 class BoxStore {
  public:
   using Log = std::function<void(const std::string& line)>;

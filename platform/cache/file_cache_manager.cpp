@@ -1,25 +1,22 @@
 #include "platform/cache/file_cache_manager.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/http/http_exception.h"
 #include "platform/http/http_url.h"
 #include "platform/http/promise_table.h"
-
-extern "C" {
-#include <libavutil/mem.h>
-#include <libavutil/sha.h>
-}
+#include "platform/paths/private_directories.h"
 
 namespace platform {
 
@@ -27,39 +24,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The lower-case hex SHA-256 of `text`: the name of a URL's cached file.
 std::string sha256Hex(std::string_view text) {
-  struct ShaDeleter {
-    void operator()(AVSHA* sha) const { av_free(sha); }
-  };
-  std::unique_ptr<AVSHA, ShaDeleter> sha(av_sha_alloc());
-  if (!sha || av_sha_init(sha.get(), 256) < 0) throw std::bad_alloc();
-  av_sha_update(sha.get(), reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  std::array<std::uint8_t, 32> digest{};
-  av_sha_final(sha.get(), digest.data());
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (auto byte : digest) {
-    hex.push_back(kHex[byte >> 4]);
-    hex.push_back(kHex[byte & 0xF]);
-  }
-  return hex;
+  gchar* hex = g_compute_checksum_for_data(
+      G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(text.data()), text.size());
+  if (hex == nullptr) throw std::bad_alloc();
+  std::string result(hex);
+  g_free(hex);
+  return result;
 }
 
 std::string systemError(int error) { return std::strerror(error); }
 
-// Makes `directory` and its missing parents; the ones made here are owner-only. Returns why it
-// failed, or nothing.
+// Makes `directory` and its missing parents owner-only. Returns why it failed, or nothing.
 std::string ensurePrivateDirectory(const fs::path& directory) {
-  fs::path prefix;
-  for (const auto& part : directory) {
-    prefix /= part;
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-      return "cannot create the cache directory: " + systemError(errno);
-    }
-  }
-  struct stat info {};
-  if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    return "the cache directory is not a directory";
+  try {
+    createPrivateDirectories(directory);
+  } catch (const fs::filesystem_error& e) {
+    return "cannot create the cache directory: " + e.code().message();
   }
   return {};
 }
@@ -68,35 +50,55 @@ bool isCachedFileName(std::string_view name) {
   return name.size() == 64 && name.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-// Removes cached files older than `stalePeriod`, then the oldest beyond `maxFiles`, and
-// temporary files that a run which ended mid-download left for a day. Nothing else in the
-// directory is touched, nor is `keep`. Best effort: a file that cannot be removed stays.
-void pruneCache(const fs::path& directory, std::size_t maxFiles, std::chrono::hours stalePeriod,
-                const fs::path& keep) {
+// Removes cached files not used for longer than the stale period, then the least recently used
+// while more than maxFiles remain or they take more than maxCacheBytes, and temporary files that
+// a run which ended mid-download left for a day. Nothing else in the directory is touched, nor is
+// `keep`, which counts towards both limits. Best effort: a file that cannot be removed stays.
+void pruneCache(const FileCacheOptions& limits, const fs::path& keep) {
+  struct CachedFile {
+    fs::file_time_type lastUsed;
+    std::uint64_t size;
+    fs::path path;
+  };
   const auto now = fs::file_time_type::clock::now();
-  std::vector<std::pair<fs::file_time_type, fs::path>> kept;
+  std::vector<CachedFile> others;
+  std::uint64_t totalBytes = 0;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(directory, error)) {
+  // 1. Survey the directory, removing what is stale on the way.
+  for (const auto& entry : fs::directory_iterator(limits.directory, error)) {
     std::error_code entryError;
-    if (!entry.is_regular_file(entryError) || entry.path() == keep) continue;
-    auto modified = entry.last_write_time(entryError);
+    if (!entry.is_regular_file(entryError)) continue;
+    auto lastUsed = entry.last_write_time(entryError);
     if (entryError) continue;
     std::string name = entry.path().filename().string();
     if (isCachedFileName(name)) {
-      if (now - modified > stalePeriod) {
+      std::uint64_t size = entry.file_size(entryError);
+      if (entryError) continue;
+      if (entry.path() == keep) {
+        totalBytes += size;
+      } else if (now - lastUsed > limits.stalePeriod) {
         fs::remove(entry.path(), entryError);
       } else {
-        kept.emplace_back(modified, entry.path());
+        others.push_back({lastUsed, size, entry.path()});
+        totalBytes += size;
       }
     } else if (name.ends_with(".part") && isCachedFileName(name.substr(0, 64)) &&
-               now - modified > std::chrono::hours(24)) {
+               now - lastUsed > std::chrono::hours(24)) {
       fs::remove(entry.path(), entryError);
     }
   }
-  std::size_t room = maxFiles > 0 ? maxFiles - 1 : 0;  // `keep` takes one place
-  if (kept.size() <= room) return;
-  std::sort(kept.begin(), kept.end());
-  for (std::size_t i = 0; i < kept.size() - room; ++i) fs::remove(kept[i].second, error);
+  // 2. Least recently used first, until both limits hold.
+  std::sort(others.begin(), others.end(), [](const CachedFile& a, const CachedFile& b) {
+    return a.lastUsed != b.lastUsed ? a.lastUsed < b.lastUsed : a.path < b.path;
+  });
+  std::size_t count = others.size() + 1;  // `keep` takes one place
+  for (const CachedFile& file : others) {
+    if (count <= limits.maxFiles && totalBytes <= limits.maxCacheBytes) break;
+    if (fs::remove(file.path, error)) {
+      --count;
+      totalBytes -= file.size;
+    }
+  }
 }
 
 ui::TaskRunner& currentRunner() {
@@ -121,12 +123,14 @@ class FileCacheManager::Download final : public CurlTransfer {
         pending_(std::move(pending)),
         url_(std::move(url)),
         shownUrl_(std::move(checked.shown)),
-        directory_(options.directory),
-        maxFiles_(options.maxFiles),
-        stalePeriod_(options.stalePeriod),
+        options_(options),
         finalPath_(std::move(finalPath)) {
     curl_easy_setopt(easy(), CURLOPT_URL, checked.url.c_str());
     curl_easy_setopt(easy(), CURLOPT_HTTPGET, 1L);
+    // An answer whose Content-Length is past the limit fails before its body is read.
+    curl_easy_setopt(easy(), CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<std::uint64_t>(
+                         options_.maxDownloadBytes, std::numeric_limits<curl_off_t>::max())));
   }
 
   // A download dropped unfinished (the manager went) leaves no file behind.
@@ -146,6 +150,12 @@ class FileCacheManager::Download final : public CurlTransfer {
  protected:
   std::size_t onBody(const char* data, std::size_t size) override {
     if (!isGoodStatus()) return size;  // a failing answer's body is not kept
+    // Without a Content-Length the limit holds by the bytes as they arrive.
+    if (size > options_.maxDownloadBytes - received_) {
+      tooLarge_ = true;
+      return 0;
+    }
+    received_ += size;
     if (fileError_ = openFile(); !fileError_.empty()) return 0;
     std::size_t written = 0;
     while (written < size) {
@@ -170,7 +180,7 @@ class FileCacheManager::Download final : public CurlTransfer {
   // system. Returns why it failed, or nothing.
   std::string openFile() {
     if (fd_ >= 0) return {};
-    if (auto error = ensurePrivateDirectory(directory_); !error.empty()) return error;
+    if (auto error = ensurePrivateDirectory(options_.directory); !error.empty()) return error;
     std::string pattern = finalPath_.string() + ".XXXXXX.part";
     int fd = ::mkostemps(pattern.data(), 5, O_CLOEXEC);  // mode 0600
     if (fd < 0) return "cannot create the cached file: " + systemError(errno);
@@ -181,6 +191,11 @@ class FileCacheManager::Download final : public CurlTransfer {
 
   fs::path complete(CURLcode result) {
     if (!fileError_.empty()) throw CacheException(fileError_);
+    if (tooLarge_ || result == CURLE_FILESIZE_EXCEEDED) {
+      throw HttpException(
+          HttpException::Kind::transport, "GET", shownUrl_,
+          "the body is larger than " + std::to_string(options_.maxDownloadBytes) + " bytes");
+    }
     if (result != CURLE_OK) {
       throw HttpException(HttpException::Kind::transport, "GET", shownUrl_, errorText(result));
     }
@@ -199,7 +214,7 @@ class FileCacheManager::Download final : public CurlTransfer {
     }
     tempPath_.clear();
     try {
-      pruneCache(directory_, maxFiles_, stalePeriod_, finalPath_);
+      pruneCache(options_, finalPath_);
     } catch (...) {
       // Keeping the cache small is best effort; the download itself succeeded.
     }
@@ -218,13 +233,13 @@ class FileCacheManager::Download final : public CurlTransfer {
   std::weak_ptr<PromiseTable<std::string, fs::path>> pending_;
   std::string url_;
   std::string shownUrl_;
-  fs::path directory_;
-  std::size_t maxFiles_;
-  std::chrono::hours stalePeriod_;
+  FileCacheOptions options_;
   fs::path finalPath_;
   fs::path tempPath_;
   int fd_ = -1;
   std::string fileError_;
+  std::uint64_t received_ = 0;  // body bytes of a good answer so far
+  bool tooLarge_ = false;
 };
 
 fs::path FileCacheManager::defaultDirectory(const fs::path& cacheRoot) {
@@ -254,6 +269,8 @@ std::optional<fs::path> FileCacheManager::getFileFromCache(std::string_view url)
   fs::path path = pathFor(url);
   std::error_code error;
   if (fs::symlink_status(path, error).type() != fs::file_type::regular) return std::nullopt;
+  // A hit is a use: the file goes to the back of the eviction order. Best effort.
+  ::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
   return path;
 }
 

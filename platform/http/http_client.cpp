@@ -8,6 +8,7 @@
 
 #include "platform/http/curl_worker.h"
 #include "platform/http/promise_table.h"
+#include "platform/json/bounded_json.h"
 
 namespace platform {
 
@@ -57,23 +58,6 @@ void appendHeader(HeaderList& list, const std::string& line) {
 ui::TaskRunner& currentRunner() {
   assert(ui::TaskRunner::current() && "an HttpClient needs a task runner on this thread");
   return *ui::TaskRunner::current();
-}
-
-// Deeper nesting is refused: the JSON library's printing and comparing recurse, and a hostile
-// body must not exhaust the stack.
-constexpr int kMaxJsonDepth = 512;
-struct TooDeep {};
-
-nlohmann::ordered_json parseJson(const std::string& text) {
-  return nlohmann::ordered_json::parse(
-      text, [](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json&) {
-        using Event = nlohmann::ordered_json::parse_event_t;
-        if ((event == Event::object_start || event == Event::array_start) &&
-            depth >= kMaxJsonDepth) {
-          throw TooDeep{};
-        }
-        return true;
-      });
 }
 
 }  // namespace
@@ -186,8 +170,8 @@ class HttpClient::Transfer final : public CurlTransfer {
     if (contentType && isJsonContentType(*contentType) && !response.body.empty()) {
       std::string problem;
       try {
-        response.json = parseJson(response.body);
-      } catch (const TooDeep&) {
+        response.json = parseBoundedJson(response.body);
+      } catch (const JsonTooDeep&) {
         problem = "it nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
       } catch (const nlohmann::json::exception& e) {
         problem = e.what();

@@ -1,5 +1,7 @@
 #include "platform/media/image_cache.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -51,6 +53,12 @@ struct ImageCache::State {
   std::list<ImageCacheKey> recency;  // most recent first
 };
 
+std::size_t ImageCache::budgetForSurface(int width, int height) {
+  const std::size_t pixels =
+      static_cast<std::size_t>(std::max(0, width)) * static_cast<std::size_t>(std::max(0, height));
+  return std::max(kMinBytes, 2 * pixels * 4);
+}
+
 ImageCache::ImageCache(std::size_t maxBytes) : state_(std::make_shared<State>()) {
   state_->maxBytes = maxBytes;
 }
@@ -100,5 +108,12 @@ void ImageCache::clear() {
 std::size_t ImageCache::entryCount() const { return state_->entries.size(); }
 
 std::size_t ImageCache::byteSize() const { return state_->bytes; }
+
+std::size_t ImageCache::maxBytes() const { return state_->maxBytes; }
+
+void ImageCache::setMaxBytes(std::size_t maxBytes) {
+  state_->maxBytes = maxBytes;
+  state_->trim();
+}
 
 }  // namespace platform

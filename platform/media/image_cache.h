@@ -25,7 +25,13 @@ struct ImageCacheKey {
 // again. Finished images are kept, least recently used first out, within a byte budget.
 class ImageCache {
  public:
-  explicit ImageCache(std::size_t maxBytes = 64 * 1024 * 1024);
+  // The least budget, whatever the surface.
+  static constexpr std::size_t kMinBytes = 8 * 1024 * 1024;
+  // The budget for a surface of `width` x `height` pixels: two surfaces' worth of pixels (a
+  // screen full of pictures and as much again scrolled away), at least kMinBytes.
+  static std::size_t budgetForSurface(int width, int height);
+
+  explicit ImageCache(std::size_t maxBytes = kMinBytes);
   ~ImageCache();
   ImageCache(const ImageCache&) = delete;
   ImageCache& operator=(const ImageCache&) = delete;
@@ -42,6 +48,10 @@ class ImageCache {
   // Entries held, running decodes included, and the bytes of the finished ones.
   std::size_t entryCount() const;
   std::size_t byteSize() const;
+
+  std::size_t maxBytes() const;
+  // A new budget; the least recently used images go until it holds.
+  void setMaxBytes(std::size_t maxBytes);
 
  private:
   struct State;

@@ -27,15 +27,16 @@ struct ImageLimits {
 TargetSize fitInside(int width, int height, TargetSize target);
 
 // Decodes PNG or JPEG bytes (told apart by their signature) into premultiplied ARGB32, scaled
-// down to fit `target`. Throws MediaError on unknown, corrupt, truncated or oversized data.
-// Safe on any thread.
+// down to fit `target`; a reduced picture keeps the pixel size of the whole one as its source
+// size. Throws MediaError on unknown, corrupt, truncated or oversized data. Safe on any thread.
 ui::ImagePtr decodeImage(std::span<const std::uint8_t> bytes, TargetSize target = {},
                          const ImageLimits& limits = {});
 
 // Multiplies the colour of 32-bit ARGB pixels (Cairo's byte order) by their alpha in place.
 void premultiplyArgb(std::span<std::uint8_t> pixels);
 
-// `image` resampled (Cairo's good filter, edges padded) to exactly `width` x `height`.
+// `image` resampled to exactly `width` x `height`: averaged over whole blocks first when it
+// shrinks twofold or more, then Cairo's good filter (edges padded). Keeps the source size.
 ui::ImagePtr resizeImage(const ui::Image& image, int width, int height);
 
 }  // namespace platform

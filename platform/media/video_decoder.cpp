@@ -1,19 +1,12 @@
 #include "platform/media/video_decoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
 #include <vector>
 
+#include "platform/media/ffmpeg_api.h"
 #include "platform/media/image_codec.h"
 
 namespace platform {
@@ -29,7 +22,7 @@ constexpr const char* kNetworkTimeoutMicroseconds = "15000000";
 
 std::string errorText(int code) {
   char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, buffer, sizeof buffer);
+  ffmpeg().av_strerror(code, buffer, sizeof buffer);
   return buffer;
 }
 
@@ -50,9 +43,27 @@ std::optional<ui::Duration> streamTime(std::int64_t timestamp, std::int64_t star
                                        AVRational timeBase) {
   std::int64_t offset = 0;
   if (__builtin_sub_overflow(timestamp, start, &offset)) return std::nullopt;
-  const std::int64_t us = av_rescale_q(offset, timeBase, kMicroseconds);
+  const std::int64_t us = ffmpeg().av_rescale_q(offset, timeBase, kMicroseconds);
   if (us == AV_NOPTS_VALUE) return std::nullopt;  // the rescaling overflowed
   return ui::Duration(std::clamp<std::int64_t>(us, 0, kMaxMicroseconds));
+}
+
+// `ranges` (ordered, apart) with `more` added, ranges that overlap or touch merged.
+std::vector<DurationRange> withRange(std::vector<DurationRange> ranges, DurationRange more) {
+  if (more.end <= more.start) return ranges;
+  std::vector<DurationRange> out;
+  for (const DurationRange& range : ranges) {
+    if (range.end < more.start || range.start > more.end) {
+      out.push_back(range);
+    } else {
+      more = {std::min(more.start, range.start), std::max(more.end, range.end)};
+    }
+  }
+  out.insert(std::upper_bound(
+                 out.begin(), out.end(), more,
+                 [](const DurationRange& a, const DurationRange& b) { return a.start < b.start; }),
+             more);
+  return out;
 }
 
 // A failure that ends the decoder thread; its message goes to the `failed` event.
@@ -65,12 +76,12 @@ struct DecodeFailure {
 // The FFmpeg objects of one open video; only the decoder thread touches them.
 struct VideoDecoder::Demuxer {
   ~Demuxer() {
-    av_frame_free(&pending);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    sws_freeContext(scaler);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
+    ffmpeg().av_frame_free(&pending);
+    ffmpeg().av_frame_free(&frame);
+    ffmpeg().av_packet_free(&packet);
+    ffmpeg().sws_freeContext(scaler);
+    ffmpeg().avcodec_free_context(&codec);
+    ffmpeg().avformat_close_input(&format);
   }
 
   AVFormatContext* format = nullptr;
@@ -84,7 +95,8 @@ struct VideoDecoder::Demuxer {
   AVRational timeBase{1, 1};
   std::int64_t startPts = 0;
   VideoInfo info;
-  TargetSize frameSize;  // of the images made
+  bool sampleAspectKnown = false;  // the container said how wide a pixel is
+  TargetSize maxFrameSize;         // taken from the decoder at each wake-up
 
   // Decoding state of the current pass.
   std::uint64_t serial = 0;
@@ -95,15 +107,37 @@ struct VideoDecoder::Demuxer {
   ui::Duration step{0};  // the last gap between frames
   int decodeErrors = 0;  // in a row
 
-  void open(const std::string& source, VideoSourceKind kind, TargetSize maxFrameSize,
-            void* interruptOpaque, int (*interrupt)(void*));
+  // What has been read of a stream: the stretches read before the last seek or loop, and the
+  // one being read now, which starts at the seek's target and grows as packets are demuxed and
+  // as the index shows further samples whose bytes have all arrived.
+  std::vector<DurationRange> readBefore;
+  DurationRange reading;
+  int indexCursor = 0;  // the first index entry not known to have arrived
+
+  void open(const std::string& source, VideoSourceKind kind, void* interruptOpaque,
+            int (*interrupt)(void*));
+  void learnSampleAspect(const AVFrame* first);
   ui::ImagePtr convert(AVFrame* source);
   bool seekStream(ui::Duration target);
+  ui::Duration clipLength() const;
+  void startReading(ui::Duration at);
+  void noteRead(std::optional<ui::Duration> packetEnd, bool inputEnded);
+  std::vector<DurationRange> buffered() const { return withRange(readBefore, reading); }
 };
 
+namespace {
+
+// A stream whose container header already names its codec and picture size (MP4 and the like):
+// it needs no probing, which would read and decode its first frames once more.
+bool describedByHeader(const AVStream* stream, const AVCodec* decoder) {
+  return decoder && stream->codecpar->codec_id != AV_CODEC_ID_NONE && stream->codecpar->width > 0 &&
+         stream->codecpar->height > 0;
+}
+
+}  // namespace
+
 void VideoDecoder::Demuxer::open(const std::string& source, VideoSourceKind kind,
-                                 TargetSize maxFrameSize, void* interruptOpaque,
-                                 int (*interrupt)(void*)) {
+                                 void* interruptOpaque, int (*interrupt)(void*)) {
   // 1. Only plain web URLs go to the network; everything FFmpeg opens for them (redirects,
   //    playlists, segments) stays within the network protocols, and a cached file within
   //    `file`.
@@ -115,53 +149,54 @@ void VideoDecoder::Demuxer::open(const std::string& source, VideoSourceKind kind
   } else {
     url = "file:" + source;  // a path is never read as another protocol's URL
   }
-  format = avformat_alloc_context();
+  format = ffmpeg().avformat_alloc_context();
   if (!format) throw DecodeFailure{"Out of memory opening video"};
   format->interrupt_callback.callback = interrupt;
   format->interrupt_callback.opaque = interruptOpaque;
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist",
-              kind == VideoSourceKind::network ? "http,https,tls,tcp" : "file", 0);
+  ffmpeg().av_dict_set(&options, "protocol_whitelist",
+                       kind == VideoSourceKind::network ? "http,https,tls,tcp" : "file", 0);
   if (kind == VideoSourceKind::network)
-    av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
-  int result = avformat_open_input(&format, url.c_str(), nullptr, &options);
-  av_dict_free(&options);
+    ffmpeg().av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
+  int result = ffmpeg().avformat_open_input(&format, url.c_str(), nullptr, &options);
+  ffmpeg().av_dict_free(&options);
   if (result < 0) throw DecodeFailure{"Video could not be opened (" + errorText(result) + ")"};
 
-  // 2. Find the video stream and its decoder; every other stream is skipped while demuxing.
-  result = avformat_find_stream_info(format, nullptr);
-  if (result < 0) throw DecodeFailure{"Video could not be read (" + errorText(result) + ")"};
+  // 2. Find the video stream and its decoder, probing the stream only when the header does not
+  //    describe it; every other stream is skipped while demuxing.
   const AVCodec* decoder = nullptr;
-  stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  stream = ffmpeg().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  if (stream < 0 || !describedByHeader(format->streams[stream], decoder)) {
+    result = ffmpeg().avformat_find_stream_info(format, nullptr);
+    if (result < 0) throw DecodeFailure{"Video could not be read (" + errorText(result) + ")"};
+    decoder = nullptr;
+    stream = ffmpeg().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  }
   if (stream < 0 || !decoder) throw DecodeFailure{"Video has no playable video stream"};
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     format->streams[i]->discard = static_cast<int>(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   }
   AVStream* video = format->streams[stream];
-  codec = avcodec_alloc_context3(decoder);
-  if (!codec || avcodec_parameters_to_context(codec, video->codecpar) < 0) {
+  codec = ffmpeg().avcodec_alloc_context3(decoder);
+  if (!codec || ffmpeg().avcodec_parameters_to_context(codec, video->codecpar) < 0) {
     throw DecodeFailure{"Video codec could not be set up"};
   }
-  codec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-  result = avcodec_open2(codec, decoder, nullptr);
+  codec->thread_count = codecThreadsFor(video->codecpar->width, video->codecpar->height);
+  result = ffmpeg().avcodec_open2(codec, decoder, nullptr);
   if (result < 0)
     throw DecodeFailure{"Video codec could not be opened (" + errorText(result) + ")"};
 
-  // 3. Size (corrected for non-square pixels) and length.
-  int width = video->codecpar->width;
-  int height = video->codecpar->height;
+  // 3. Size (corrected for non-square pixels, once known) and length.
+  const int width = video->codecpar->width;
+  const int height = video->codecpar->height;
   if (width <= 0 || height <= 0) throw DecodeFailure{"Video has no picture size"};
   if (width > kMaxSide || height > kMaxSide) {
     throw DecodeFailure{"Video too large (" + std::to_string(width) + "x" + std::to_string(height) +
                         ")"};
   }
-  AVRational aspect = av_guess_sample_aspect_ratio(format, video, nullptr);
-  if (aspect.num > 0 && aspect.den > 0 && aspect.num != aspect.den) {
-    width = std::clamp(static_cast<int>(std::lround(width * av_q2d(aspect))), 1, kMaxSide);
-  }
   info.width = width;
   info.height = height;
-  frameSize = fitInside(width, height, maxFrameSize);
+  learnSampleAspect(nullptr);
   if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
     info.duration = streamTime(format->duration, 0, AV_TIME_BASE_Q).value_or(ui::Duration(0));
   } else if (video->duration != AV_NOPTS_VALUE && video->duration > 0) {
@@ -170,10 +205,24 @@ void VideoDecoder::Demuxer::open(const std::string& source, VideoSourceKind kind
   timeBase = video->time_base;
   startPts = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
 
-  packet = av_packet_alloc();
-  frame = av_frame_alloc();
-  pending = av_frame_alloc();
+  packet = ffmpeg().av_packet_alloc();
+  frame = ffmpeg().av_frame_alloc();
+  pending = ffmpeg().av_frame_alloc();
   if (!packet || !frame || !pending) throw DecodeFailure{"Out of memory opening video"};
+}
+
+// Widens the display size for non-square pixels, from the container or, when it does not say
+// (an unprobed stream keeps it in the codec's headers), from the first decoded frame.
+void VideoDecoder::Demuxer::learnSampleAspect(const AVFrame* first) {
+  if (sampleAspectKnown) return;
+  AVStream* video = format->streams[stream];
+  const AVRational aspect =
+      ffmpeg().av_guess_sample_aspect_ratio(format, video, const_cast<AVFrame*>(first));
+  if (aspect.num <= 0 || aspect.den <= 0) return;
+  sampleAspectKnown = true;
+  if (aspect.num == aspect.den) return;
+  info.width = std::clamp(static_cast<int>(std::lround(video->codecpar->width * av_q2d(aspect))), 1,
+                          kMaxSide);
 }
 
 ui::ImagePtr VideoDecoder::Demuxer::convert(AVFrame* source) {
@@ -181,50 +230,96 @@ ui::ImagePtr VideoDecoder::Demuxer::convert(AVFrame* source) {
       source->height > kMaxSide) {
     return nullptr;
   }
+  const TargetSize frameSize = fitInside(info.width, info.height, maxFrameSize);
   const auto sourceFormat = static_cast<AVPixelFormat>(source->format);
-  scaler = sws_getCachedContext(scaler, source->width, source->height, sourceFormat,
-                                frameSize.width, frameSize.height, kOutputFormat, SWS_BILINEAR,
-                                nullptr, nullptr, nullptr);
+  scaler = ffmpeg().sws_getCachedContext(scaler, source->width, source->height, sourceFormat,
+                                         frameSize.width, frameSize.height, kOutputFormat,
+                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler) return nullptr;
   // Rows aligned for swscale's vector code; Cairo takes any stride that is a multiple of 4.
   const int stride = FFALIGN(frameSize.width * 4, 64);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * frameSize.height);
   std::uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
   int strides[4] = {stride, 0, 0, 0};
-  if (sws_scale(scaler, source->data, source->linesize, 0, source->height, planes, strides) <= 0) {
+  if (ffmpeg().sws_scale(scaler, source->data, source->linesize, 0, source->height, planes,
+                         strides) <= 0) {
     return nullptr;
   }
-  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(sourceFormat);
+  const AVPixFmtDescriptor* descriptor = ffmpeg().av_pix_fmt_desc_get(sourceFormat);
   if (descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA)) premultiplyArgb(pixels);
-  return ui::Image::fromPixels(frameSize.width, frameSize.height, stride, std::move(pixels));
+  // A frame made smaller than the video stands for its whole picture.
+  return ui::Image::fromPixels(frameSize.width, frameSize.height, stride, std::move(pixels),
+                               info.width, info.height);
 }
 
 bool VideoDecoder::Demuxer::seekStream(ui::Duration target) {
   std::int64_t timestamp = 0;
-  if (__builtin_add_overflow(av_rescale_q(target.count(), kMicroseconds, timeBase), startPts,
-                             &timestamp)) {
+  if (__builtin_add_overflow(ffmpeg().av_rescale_q(target.count(), kMicroseconds, timeBase),
+                             startPts, &timestamp)) {
     return false;
   }
-  if (av_seek_frame(format, stream, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
-      avformat_seek_file(format, stream, INT64_MIN, timestamp, timestamp, 0) < 0) {
+  if (ffmpeg().av_seek_frame(format, stream, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
+      ffmpeg().avformat_seek_file(format, stream, INT64_MIN, timestamp, timestamp, 0) < 0) {
     return false;
   }
-  avcodec_flush_buffers(codec);
+  ffmpeg().avcodec_flush_buffers(codec);
   draining = false;
   lastPts = ui::Duration(-1);
+  startReading(target);
   return true;
+}
+
+ui::Duration VideoDecoder::Demuxer::clipLength() const {
+  return std::max(info.duration, lastPts >= ui::Duration(0) ? lastPts + step : lastPts);
+}
+
+void VideoDecoder::Demuxer::startReading(ui::Duration at) {
+  readBefore = withRange(std::move(readBefore), reading);
+  reading = {at, at};
+  // The index entry of the key frame reading starts again from.
+  std::int64_t timestamp = 0;
+  if (__builtin_add_overflow(ffmpeg().av_rescale_q(at.count(), kMicroseconds, timeBase), startPts,
+                             &timestamp)) {
+    timestamp = startPts;
+  }
+  indexCursor = std::max(0, ffmpeg().av_index_search_timestamp(format->streams[stream], timestamp,
+                                                               AVSEEK_FLAG_BACKWARD));
+}
+
+void VideoDecoder::Demuxer::noteRead(std::optional<ui::Duration> packetEnd, bool inputEnded) {
+  ui::Duration end = reading.end;
+  if (packetEnd) end = std::max(end, *packetEnd);
+  AVStream* video = format->streams[stream];
+  const int entries = ffmpeg().avformat_index_get_entries_count(video);
+  if (format->pb && entries > 0) {
+    // Bytes up to the input's position have arrived; so have the samples that end before it.
+    const std::int64_t arrived = format->pb->pos;
+    const int before = indexCursor;
+    while (indexCursor < entries) {
+      const AVIndexEntry* entry = ffmpeg().avformat_index_get_entry(video, indexCursor);
+      // (Damaged positions count as not arrived rather than overflow.)
+      if (!entry || entry->pos < 0 || entry->pos > arrived || entry->size > arrived - entry->pos) {
+        break;
+      }
+      ++indexCursor;
+    }
+    if (indexCursor == entries) {
+      end = std::max(end, clipLength());
+    } else if (indexCursor > before) {
+      const AVIndexEntry* next = ffmpeg().avformat_index_get_entry(video, indexCursor);
+      end = std::max(end, streamTime(next->timestamp, startPts, timeBase).value_or(end));
+    }
+  }
+  if (inputEnded) end = std::max(end, clipLength());
+  reading.end = std::max(reading.end, end);
 }
 
 VideoDecoder::VideoDecoder(std::string source, VideoSourceKind kind, Events events,
                            TargetSize maxFrameSize)
     : source_(std::move(source)),
       kind_(kind),
-      maxFrameSize_(maxFrameSize),
-      events_(std::move(events)) {
-  // Failures reach the screen as the controller's error value; FFmpeg's own console
-  // messages would be the module logging, which it does not do.
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+      events_(std::move(events)),
+      maxFrameSize_(maxFrameSize) {
   thread_ = std::thread([this] { run(); });
 }
 
@@ -260,7 +355,18 @@ void VideoDecoder::setLooping(bool looping) {
   wake_.notify_all();
 }
 
-VideoDecoder::Due VideoDecoder::takeDue(ui::Duration at, std::uint64_t serial) {
+void VideoDecoder::setMaxFrameSize(TargetSize size) {
+  std::lock_guard lock(mutex_);
+  maxFrameSize_ = size;
+}
+
+int VideoDecoder::codecThreadsFor(int width, int height) {
+  const std::int64_t pixels = std::int64_t{width} * height;
+  const int wanted = pixels <= 640 * 360 ? 1 : pixels <= 1280 * 720 ? 2 : 4;
+  return std::clamp(wanted, 1, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+}
+
+VideoDecoder::Due VideoDecoder::takeDue(ui::Duration at, std::uint64_t serial, bool orFirst) {
   Due due;
   {
     std::lock_guard lock(mutex_);
@@ -271,7 +377,7 @@ VideoDecoder::Due VideoDecoder::takeDue(ui::Duration at, std::uint64_t serial) {
         queue_.pop_front();
         continue;
       }
-      if (frame.at > at) {
+      if (frame.at > at && !(orFirst && !due.latest && !frame.end)) {
         due.nextAt = frame.at;
         break;
       }
@@ -284,6 +390,10 @@ VideoDecoder::Due VideoDecoder::takeDue(ui::Duration at, std::uint64_t serial) {
       queue_.pop_front();
     }
     due.ended = ended_ && serial_ == serial && !seekTarget_;
+    if (bufferedChanged_) {
+      due.buffered = buffered_;
+      bufferedChanged_ = false;
+    }
   }
   wake_.notify_all();
   return due;
@@ -292,6 +402,13 @@ VideoDecoder::Due VideoDecoder::takeDue(ui::Duration at, std::uint64_t serial) {
 bool VideoDecoder::isIdle() const {
   std::lock_guard lock(mutex_);
   return stop_ || finished_ || (!seekTarget_ && (ended_ || queue_.size() >= kQueueDepth));
+}
+
+void VideoDecoder::publishBuffered(std::vector<DurationRange> ranges) {
+  std::lock_guard lock(mutex_);
+  if (ranges == buffered_) return;
+  buffered_ = std::move(ranges);
+  bufferedChanged_ = true;
 }
 
 void VideoDecoder::push(VideoFrame frame) {
@@ -323,12 +440,13 @@ bool VideoDecoder::waitForRoom(Demuxer& demuxer) {
       ended_ = false;
     }
     demuxer.serial = serial_;
+    demuxer.maxFrameSize = maxFrameSize_;
   }
   if (target) {
     demuxer.seekStream(*target);
     demuxer.loopOffset = ui::Duration(0);
     demuxer.skipUntil = target;
-    av_frame_unref(demuxer.pending);
+    ffmpeg().av_frame_unref(demuxer.pending);
   }
   return true;
 }
@@ -341,22 +459,55 @@ void VideoDecoder::run() {
       decoder->finished_ = true;
     }
   } finished{this};
+  // FFmpeg loads with the first video the process plays.
+  std::string unavailable;
+  if (loadFfmpeg(unavailable) == nullptr) {
+    if (!interrupt_ && events_.failed) events_.failed(unavailable);
+    return;
+  }
   Demuxer d;
   try {
-    d.open(source_, kind_, maxFrameSize_, this, &VideoDecoder::interruptRequested);
+    d.open(source_, kind_, this, &VideoDecoder::interruptRequested);
   } catch (const DecodeFailure& failure) {
     if (!interrupt_ && events_.failed) events_.failed(failure.message);
     return;
   }
-  if (events_.opened) events_.opened(d.info);
+  // A local file is there whole; a stream is buffered as far as it has been read.
+  const bool wholeFile = kind_ == VideoSourceKind::file && d.info.duration > ui::Duration(0);
+  if (wholeFile) {
+    publishBuffered({{ui::Duration(0), d.info.duration}});
+  } else {
+    d.startReading(ui::Duration(0));
+  }
+  auto noteRead = [&](std::optional<ui::Duration> packetEnd, bool inputEnded) {
+    if (wholeFile) return;
+    d.noteRead(packetEnd, inputEnded);
+    publishBuffered(d.buffered());
+  };
+
+  // The player hears of the video together with its first frame (the opened event wakes it),
+  // so that it never shows an initialised video without a picture.
+  bool announced = false;
+  {
+    std::lock_guard lock(mutex_);
+    wakePosted_ = true;
+  }
+  auto queue = [&](VideoFrame frame) {
+    push(std::move(frame));
+    if (!announced) {
+      announced = true;
+      if (events_.opened) events_.opened(d.info);
+    }
+  };
 
   auto deliver = [&](AVFrame* frame, ui::Duration pts) {
+    d.learnSampleAspect(frame);
     if (auto image = d.convert(frame)) {
-      push({.image = std::move(image),
-            .pts = pts,
-            .loopOffset = d.loopOffset,
-            .at = d.loopOffset + pts,
-            .serial = d.serial});
+      queue({.image = std::move(image),
+             .pts = pts,
+             .loopOffset = d.loopOffset,
+             .at = d.loopOffset + pts,
+             .serial = d.serial});
     }
   };
 
@@ -364,9 +515,8 @@ void VideoDecoder::run() {
   auto finishPass = [&] {
     if (d.skipUntil && d.pending->buf[0]) deliver(d.pending, d.pendingPts);  // seek past the end
     d.skipUntil.reset();
-    av_frame_unref(d.pending);
-    const ui::Duration clipLength =
-        std::max(d.info.duration, d.lastPts >= ui::Duration(0) ? d.lastPts + d.step : d.lastPts);
+    ffmpeg().av_frame_unref(d.pending);
+    const ui::Duration clipLength = d.clipLength();
     bool looping;
     {
       std::lock_guard lock(mutex_);
@@ -377,12 +527,12 @@ void VideoDecoder::run() {
       d.loopOffset += clipLength;
       return;
     }
-    push({.image = nullptr,
-          .pts = clipLength,
-          .loopOffset = d.loopOffset,
-          .at = d.loopOffset + clipLength,
-          .serial = d.serial,
-          .end = true});
+    queue({.image = nullptr,
+           .pts = clipLength,
+           .loopOffset = d.loopOffset,
+           .at = d.loopOffset + clipLength,
+           .serial = d.serial,
+           .end = true});
   };
 
   auto fail = [&](const std::string& message) {
@@ -396,16 +546,26 @@ void VideoDecoder::run() {
   while (waitForRoom(d)) {
     // 1. Feed the decoder one packet, or the flush at the end of the file.
     if (!d.draining) {
-      int result = av_read_frame(d.format, d.packet);
+      int result = ffmpeg().av_read_frame(d.format, d.packet);
       if (result >= 0) {
-        // A damaged packet is skipped; the decoder recovers at the next key frame.
-        if (d.packet->stream_index == d.stream) avcodec_send_packet(d.codec, d.packet);
-        av_packet_unref(d.packet);
+        std::optional<ui::Duration> packetEnd;
+        if (d.packet->stream_index == d.stream) {
+          const std::int64_t start =
+              d.packet->pts != AV_NOPTS_VALUE ? d.packet->pts : d.packet->dts;
+          if (start != AV_NOPTS_VALUE && d.packet->duration > 0) {
+            packetEnd = streamTime(start + d.packet->duration, d.startPts, d.timeBase);
+          }
+          // A damaged packet is skipped; the decoder recovers at the next key frame.
+          ffmpeg().avcodec_send_packet(d.codec, d.packet);
+        }
+        ffmpeg().av_packet_unref(d.packet);
+        noteRead(packetEnd, false);
       } else if (result == AVERROR(EAGAIN)) {
         continue;
-      } else if (result == AVERROR_EOF || (d.format->pb && avio_feof(d.format->pb))) {
+      } else if (result == AVERROR_EOF || (d.format->pb && ffmpeg().avio_feof(d.format->pb))) {
         d.draining = true;
-        avcodec_send_packet(d.codec, nullptr);
+        ffmpeg().avcodec_send_packet(d.codec, nullptr);
+        noteRead(std::nullopt, true);
       } else {
         if (interrupt_) return;
         fail("Video could not be read (" + errorText(result) + ")");
@@ -415,7 +575,7 @@ void VideoDecoder::run() {
 
     // 2. Take every frame the decoder has ready.
     for (;;) {
-      int result = avcodec_receive_frame(d.codec, d.frame);
+      int result = ffmpeg().avcodec_receive_frame(d.codec, d.frame);
       if (result == AVERROR(EAGAIN)) {
         if (d.draining) finishPass();  // a flushed decoder owes nothing more
         break;
@@ -445,18 +605,18 @@ void VideoDecoder::run() {
       if (d.skipUntil) {
         if (pts < *d.skipUntil) {
           // Keep the latest frame before the target: it is the one showing at the target.
-          av_frame_unref(d.pending);
-          av_frame_ref(d.pending, d.frame);
+          ffmpeg().av_frame_unref(d.pending);
+          ffmpeg().av_frame_ref(d.pending, d.frame);
           d.pendingPts = pts;
-          av_frame_unref(d.frame);
+          ffmpeg().av_frame_unref(d.frame);
           continue;
         }
         if (pts > *d.skipUntil && d.pending->buf[0]) deliver(d.pending, d.pendingPts);
-        av_frame_unref(d.pending);
+        ffmpeg().av_frame_unref(d.pending);
         d.skipUntil.reset();
       }
       deliver(d.frame, pts);
-      av_frame_unref(d.frame);
+      ffmpeg().av_frame_unref(d.frame);
     }
   }
 }

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/media/duration_range.h"
 #include "platform/media/image_codec.h"
 #include "ui/foundation/duration.h"
 #include "ui/painting/image.h"
@@ -44,6 +46,8 @@ struct VideoFrame {
 class VideoDecoder {
  public:
   struct Events {
+    // The video is open and its first frame (or, for a clip without one, its end) is queued, so
+    // the player can show a picture as soon as it learns the video's size.
     std::function<void(const VideoInfo&)> opened;
     std::function<void(const std::string& message)> failed;  // open or a later read error
     // Frames were queued since the player last took some, or the decoder went idle.
@@ -68,16 +72,28 @@ class VideoDecoder {
   void seek(ui::Duration target, std::uint64_t serial);
   // Whether the decoder goes on from the start when it reaches the end of the clip.
   void setLooping(bool looping);
+  // Frames converted from now on are fitted inside `size` instead: a player sets the pixels its
+  // views draw frames in, so that a frame is made once, at the size it is shown.
+  void setMaxFrameSize(TargetSize size);
+
+  // Codec threads for a picture of `width` x `height`: one for a small picture, which decodes
+  // faster than threads could hand its frames over (and shows its first frame sooner); more,
+  // up to four and the machine's cores, as pictures grow.
+  static int codecThreadsFor(int width, int height);
 
   struct Due {
     std::optional<VideoFrame> latest;    // the last frame due at or before the time asked
     bool end = false;                    // the end marker was due
     std::optional<ui::Duration> nextAt;  // when the next queued frame is due
     bool ended = false;                  // nothing more will come for this serial
+    // What has been read of the video, when that changed since the last call: a local file
+    // whole once open, a stream as far as its bytes have arrived, in ranges merged and ordered.
+    std::optional<std::vector<DurationRange>> buffered;
   };
   // Takes the frames of `serial` due at or before `at`, keeping only the latest (and stopping
-  // at the end marker); frames of other serials are dropped.
-  Due takeDue(ui::Duration at, std::uint64_t serial);
+  // at the end marker); frames of other serials are dropped. With `orFirst`, the first queued
+  // frame is taken even when it is not due yet (a player with no picture shows one at once).
+  Due takeDue(ui::Duration at, std::uint64_t serial, bool orFirst = false);
 
   // True while the decoder has nothing to do: its queue is full, the clip has ended, it failed,
   // or it is stopping.
@@ -88,11 +104,11 @@ class VideoDecoder {
   void run();
   bool waitForRoom(Demuxer& demuxer);
   void push(VideoFrame frame);
+  void publishBuffered(std::vector<DurationRange> ranges);
   static int interruptRequested(void* decoder);
 
   const std::string source_;
   const VideoSourceKind kind_;
-  const TargetSize maxFrameSize_;
   Events events_;
 
   mutable std::mutex mutex_;
@@ -101,12 +117,15 @@ class VideoDecoder {
   bool stop_ = false;                       // guarded by mutex_
   std::atomic<bool> interrupt_{false};      // stop_, readable inside FFmpeg's blocking I/O
   bool looping_ = false;                    // guarded by mutex_
+  TargetSize maxFrameSize_;                 // guarded by mutex_
   std::optional<ui::Duration> seekTarget_;  // guarded by mutex_: a seek not yet started
   std::uint64_t seekSerial_ = 0;            // guarded by mutex_
   std::uint64_t serial_ = 0;                // guarded by mutex_: the serial being decoded
   bool ended_ = false;                      // guarded by mutex_: end of serial_ reached
   bool finished_ = false;                   // guarded by mutex_: the thread has returned
   bool wakePosted_ = false;                 // guarded by mutex_
+  std::vector<DurationRange> buffered_;     // guarded by mutex_
+  bool bufferedChanged_ = false;            // guarded by mutex_
   std::thread thread_;
 };
 

@@ -11,16 +11,6 @@
 namespace platform {
 namespace {
 
-// "H:MM:SS.mmmmmm", the way durations print elsewhere in the module.
-std::string durationText(ui::Duration d) {
-  const bool negative = d.count() < 0;
-  long long us = negative ? -d.count() : d.count();
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%s%lld:%02lld:%02lld.%06lld", negative ? "-" : "",
-                us / 3600000000LL, us / 60000000LL % 60, us / 1000000LL % 60, us % 1000000LL);
-  return buffer;
-}
-
 std::string numberText(double v) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.1f", v);
@@ -28,6 +18,12 @@ std::string numberText(double v) {
 }
 
 const char* flag(bool b) { return b ? "true" : "false"; }
+
+std::string rangesText(const std::vector<DurationRange>& ranges) {
+  std::string text;
+  for (const DurationRange& range : ranges) text += (text.empty() ? "" : ", ") + range.toString();
+  return text;
+}
 
 }  // namespace
 
@@ -40,10 +36,10 @@ double VideoPlayerValue::aspectRatio() const {
 std::string VideoPlayerValue::toString() const {
   return "VideoPlayerValue(duration: " + durationText(duration) + ", size: Size(" +
          numberText(size.width) + ", " + numberText(size.height) +
-         "), position: " + durationText(position) + ", isInitialized: " + flag(isInitialized) +
-         ", isPlaying: " + flag(isPlaying) + ", isLooping: " + flag(isLooping) +
-         ", isBuffering: " + flag(isBuffering) + ", isCompleted: " + flag(isCompleted) +
-         ", volume: " + numberText(volume) +
+         "), position: " + durationText(position) + ", buffered: [" + rangesText(buffered) +
+         "], isInitialized: " + flag(isInitialized) + ", isPlaying: " + flag(isPlaying) +
+         ", isLooping: " + flag(isLooping) + ", isBuffering: " + flag(isBuffering) +
+         ", isCompleted: " + flag(isCompleted) + ", volume: " + numberText(volume) +
          ", errorDescription: " + (errorDescription ? *errorDescription : "null") + ")";
 }
 
@@ -72,6 +68,17 @@ void VideoPlayerController::Subscription::cancel() {
   id_ = 0;
 }
 
+VideoPlayerController::FrameSizeRequest::FrameSizeRequest(
+    std::weak_ptr<VideoPlayerController> controller, std::uint64_t id)
+    : controller_(controller), id_(id), release_([controller, id] {
+        if (auto self = controller.lock()) self->setFrameSizeRequest(id, std::nullopt);
+      }) {}
+
+void VideoPlayerController::FrameSizeRequest::update(TargetSize size) {
+  if (!release_.active()) return;
+  if (auto controller = controller_.lock()) controller->setFrameSizeRequest(id_, size);
+}
+
 std::shared_ptr<VideoPlayerController> VideoPlayerController::network(std::string url) {
   assert(ui::TaskRunner::current() && "a video player needs a task runner on this thread");
   return create(std::move(url), VideoSourceKind::network, *ui::TaskRunner::current());
@@ -86,8 +93,10 @@ std::shared_ptr<VideoPlayerController> VideoPlayerController::create(std::string
                                                                      VideoSourceKind kind,
                                                                      ui::TaskRunner& runner,
                                                                      TargetSize maxFrameSize) {
-  return std::shared_ptr<VideoPlayerController>(
+  auto controller = std::shared_ptr<VideoPlayerController>(
       new VideoPlayerController(std::move(source), kind, runner, maxFrameSize));
+  controller->startDecoder();
+  return controller;
 }
 
 VideoPlayerController::VideoPlayerController(std::string source, VideoSourceKind kind,
@@ -100,14 +109,7 @@ VideoPlayerController::VideoPlayerController(std::string source, VideoSourceKind
 
 VideoPlayerController::~VideoPlayerController() { dispose(); }
 
-ui::Future<void> VideoPlayerController::initialize() {
-  if (initialized_.valid()) return initialized_;
-  initialization_.emplace(runner_);
-  initialized_ = initialization_->future();
-  if (disposed_) {
-    initialization_->setError(std::make_exception_ptr(MediaError("Video player was disposed")));
-    return initialized_;
-  }
+void VideoPlayerController::startDecoder() {
   // The decoder's events come from its thread; each one becomes a task here, and is dropped
   // if the controller has gone by then.
   std::weak_ptr<VideoPlayerController> weak = weak_from_this();
@@ -132,25 +134,53 @@ ui::Future<void> VideoPlayerController::initialize() {
             });
           },
   };
-  decoder_ = std::make_unique<VideoDecoder>(source_, kind_, std::move(events), maxFrameSize_);
+  decoder_ = std::make_unique<VideoDecoder>(source_, kind_, std::move(events), frameSizeBound());
   decoder_->setLooping(value_.isLooping);
+}
+
+ui::Future<void> VideoPlayerController::initialize() {
+  if (initialized_.valid()) return initialized_;
+  initialization_.emplace(runner_);
+  initialized_ = initialization_->future();
+  if (disposed_) {
+    initialization_->setError(std::make_exception_ptr(MediaError("Video player was disposed")));
+    return initialized_;
+  }
+  // What the decoder said before anybody asked is told now, as a task of its own as always.
+  if (opening_.opened || opening_.failure) {
+    std::weak_ptr<VideoPlayerController> weak = weak_from_this();
+    runner_.post([weak, opening = opening_] {
+      auto self = weak.lock();
+      if (!self) return;
+      if (opening.opened) self->onOpened(*opening.opened);
+      if (opening.failure) self->onFailed(*opening.failure);
+    });
+  }
   return initialized_;
 }
 
 void VideoPlayerController::onOpened(const VideoInfo& info) {
   if (disposed_) return;
+  if (!initialization_) {
+    opening_.opened = info;  // the video stays uninitialised until initialize()
+    return;
+  }
   VideoPlayerValue next = value_;
   next.duration = info.duration;
   next.size = ui::Size{static_cast<double>(info.width), static_cast<double>(info.height)};
   next.isInitialized = true;
   anchorTime_ = runner_.now();
-  update(next, false);
+  // The decoder has queued the first frame by now: the value turns initialised with its picture.
+  present(std::move(next));
   if (initialization_) initialization_->setValue();
-  present();
 }
 
 void VideoPlayerController::onFailed(const std::string& message) {
   if (disposed_) return;
+  if (!initialization_) {
+    opening_.failure = message;
+    return;
+  }
   freezeClock();
   cancelTick();
   VideoPlayerValue next = value_;
@@ -170,8 +200,7 @@ void VideoPlayerController::play() {
   }
   next.isPlaying = true;
   next.isCompleted = false;
-  update(next, false);
-  present();
+  present(std::move(next));
 }
 
 void VideoPlayerController::pause() {
@@ -181,8 +210,7 @@ void VideoPlayerController::pause() {
   VideoPlayerValue next = value_;
   next.isPlaying = false;
   next.isBuffering = false;
-  update(next, false);
-  present();
+  present(std::move(next));
 }
 
 void VideoPlayerController::setLooping(bool looping) {
@@ -200,8 +228,7 @@ void VideoPlayerController::seekTo(ui::Duration position) {
   VideoPlayerValue next = value_;
   restartAt(position, next);
   next.isCompleted = false;
-  update(next, false);
-  present();
+  present(std::move(next));
 }
 
 void VideoPlayerController::setVolume(double volume) {
@@ -216,6 +243,34 @@ VideoPlayerController::Subscription VideoPlayerController::addListener(
   const auto id = listeners_->nextId++;
   listeners_->listeners.emplace(id, std::make_shared<std::function<void()>>(std::move(listener)));
   return Subscription(listeners_, id);
+}
+
+VideoPlayerController::FrameSizeRequest VideoPlayerController::requestFrameSize(TargetSize size) {
+  const std::uint64_t id = nextFrameSizeRequest_++;
+  setFrameSizeRequest(id, size);
+  return FrameSizeRequest(weak_from_this(), id);
+}
+
+TargetSize VideoPlayerController::frameSizeBound() const {
+  // The largest request, then within maxFrameSize on each side (0 leaves a side free).
+  TargetSize views;
+  for (const auto& [id, size] : frameSizeRequests_) {
+    views.width = std::max(views.width, size.width);
+    views.height = std::max(views.height, size.height);
+  }
+  auto narrower = [](int a, int b) { return a == 0 ? b : b == 0 ? a : std::min(a, b); };
+  return {narrower(maxFrameSize_.width, views.width), narrower(maxFrameSize_.height, views.height)};
+}
+
+void VideoPlayerController::setFrameSizeRequest(std::uint64_t id, std::optional<TargetSize> size) {
+  const TargetSize before = frameSizeBound();
+  // A view that is not laid out yet asks for nothing.
+  if (size && size->width > 0 && size->height > 0) {
+    frameSizeRequests_[id] = *size;
+  } else {
+    frameSizeRequests_.erase(id);
+  }
+  if (decoder_ && frameSizeBound() != before) decoder_->setMaxFrameSize(frameSizeBound());
 }
 
 void VideoPlayerController::dispose() {
@@ -256,13 +311,17 @@ void VideoPlayerController::cancelTick() {
 // few frames queued ahead of it. Each tick takes the latest frame that is due (dropping any it
 // was too late for) and sleeps until the next queued one is. With nothing queued ahead and the
 // clip not finished, the clock stops (buffering) and the decoder's next frame wakes it again.
-void VideoPlayerController::present() {
-  if (disposed_ || !decoder_ || !value_.isInitialized || value_.hasError()) return;
+void VideoPlayerController::present(VideoPlayerValue next) {
+  if (disposed_ || !decoder_ || !next.isInitialized || next.hasError()) {
+    update(next, false);
+    return;
+  }
   cancelTick();
   const ui::TimePoint now = runner_.now();
   const ui::Duration at = timelineAt(now);
-  VideoPlayerValue next = value_;
-  VideoDecoder::Due due = decoder_->takeDue(at, serial_);
+  VideoDecoder::Due due = decoder_->takeDue(at, serial_, /*orFirst=*/!frame_);
+
+  if (due.buffered) next.buffered = std::move(*due.buffered);
 
   // 1. The frame to show. A frame of the decoder's next pass after looping was switched off
   //    ends this pass instead.

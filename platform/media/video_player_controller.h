@@ -6,11 +6,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/media/video_decoder.h"
 #include "ui/async/future.h"
 #include "ui/foundation/duration.h"
 #include "ui/foundation/geometry.h"
+#include "ui/foundation/subscription.h"
 #include "ui/painting/image.h"
 
 namespace platform {
@@ -20,6 +22,8 @@ struct VideoPlayerValue {
   ui::Duration duration{0};
   ui::Size size = ui::Size::zero();
   ui::Duration position{0};
+  // What has been loaded: a local file whole, a stream as far as it has arrived.
+  std::vector<DurationRange> buffered;
   bool isInitialized = false;
   bool isPlaying = false;
   bool isLooping = false;
@@ -61,6 +65,26 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
     std::uint64_t id_ = 0;
   };
 
+  // A view's wish for frames no larger than it draws them, in pixels: frames are made fitted
+  // inside the largest size that live requests ask for (and inside maxFrameSize), never larger
+  // than the video. The request ends when its handle goes (or on cancel()); may outlive the
+  // controller.
+  class FrameSizeRequest {
+   public:
+    FrameSizeRequest() = default;
+    // Asks for `size` from now on (nothing once cancelled).
+    void update(TargetSize size);
+    void cancel() { release_.cancel(); }
+    bool isActive() const { return release_.active(); }
+
+   private:
+    friend class VideoPlayerController;
+    FrameSizeRequest(std::weak_ptr<VideoPlayerController> controller, std::uint64_t id);
+    std::weak_ptr<VideoPlayerController> controller_;
+    std::uint64_t id_ = 0;
+    ui::Subscription release_;  // withdraws the request
+  };
+
   // A controller for a video at an http or https URL, on the runner of this thread.
   static std::shared_ptr<VideoPlayerController> network(std::string url);
   // A controller for a video file on this machine, on the runner of this thread.
@@ -83,8 +107,10 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   // The frame for the current position; null until the first one is decoded.
   const ui::ImagePtr& currentFrame() const { return frame_; }
 
-  // Opens the video and reads its length and size. Completes once initialised, or fails with
-  // MediaError (and errorDescription set). Later calls return the same future.
+  // Completes once the video is open, its length and size known and its first frame shown, or
+  // fails with MediaError (and errorDescription set). Later calls return the same future. The
+  // controller starts opening the video when it is made, so that a player that initialises it a
+  // frame later finds it ready; until this is called the value stays uninitialised.
   ui::Future<void> initialize();
   // Starts or resumes playback; a video that has completed starts again from the beginning.
   void play();
@@ -96,6 +122,11 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
 
   // Calls `listener` after every change of the value or of the current frame.
   [[nodiscard]] Subscription addListener(std::function<void()> listener);
+
+  // Asks for frames fitted inside `size` pixels (see FrameSizeRequest).
+  [[nodiscard]] FrameSizeRequest requestFrameSize(TargetSize size);
+  // The bound frames are made within now: maxFrameSize narrowed by the live requests.
+  TargetSize frameSizeBound() const;
 
   // True while the decoder thread has nothing to do: frames are queued ahead of playback up to
   // its limit, or the clip has ended. Lets a test on a fake clock step playback
@@ -111,10 +142,13 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   VideoPlayerController(std::string source, VideoSourceKind kind, ui::TaskRunner& runner,
                         TargetSize maxFrameSize);
 
+  void startDecoder();
   void onOpened(const VideoInfo& info);
   void onFailed(const std::string& message);
-  // Shows the frame due now, handles the end of the clip, and schedules the next tick.
-  void present();
+  // Shows the frame due now, handles the end of the clip, and schedules the next tick, updating
+  // the value to `next` with what that changes.
+  void present(VideoPlayerValue next);
+  void present() { present(value_); }
   // Restarts decoding at `position`; playback waits (buffering) until the frames are there.
   void restartAt(ui::Duration position, VideoPlayerValue& next);
   ui::Duration timelineAt(ui::TimePoint now) const;
@@ -122,6 +156,7 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   void cancelTick();
   void update(const VideoPlayerValue& next, bool frameChanged);
   void notifyListeners();
+  void setFrameSizeRequest(std::uint64_t id, std::optional<TargetSize> size);
 
   ui::TaskRunner& runner_;
   const std::string source_;
@@ -131,6 +166,11 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   ui::ImagePtr frame_;
   std::unique_ptr<VideoDecoder> decoder_;
   std::optional<ui::Promise<void>> initialization_;
+  // What the decoder reported before initialize() was called.
+  struct Opening {
+    std::optional<VideoInfo> opened;
+    std::optional<std::string> failure;
+  } opening_;
   ui::Future<void> initialized_;
   bool disposed_ = false;
 
@@ -144,6 +184,8 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   std::optional<ui::TaskRunner::TimerId> tick_;
 
   std::shared_ptr<Subscription::Registry> listeners_;
+  std::map<std::uint64_t, TargetSize> frameSizeRequests_;
+  std::uint64_t nextFrameSizeRequest_ = 1;
 };
 
 }  // namespace platform

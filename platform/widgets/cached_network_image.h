@@ -12,12 +12,13 @@
 
 namespace platform {
 
-// A picture from the network, kept on disk by the file cache and in memory by the image cache
-// (by URL and shown size). Shows the placeholder while it loads, then fades the placeholder out
-// and the picture in; shows the error widget when the download or the decoding fails. The
-// picture is centred at its own size, scaled down (never up) to `width` x `height` when given.
-// Needs MediaServices from a MediaScope above (or the fallback).
-class CachedNetworkImage : public ui::StatefulWidget {
+// A picture from the network, kept on disk by the file cache and in memory by the image cache.
+// Shows the placeholder while it loads, then fades the placeholder out and the picture in; shows
+// the error widget when the download or the decoding fails. The picture shows at its own size
+// (one pixel of it to one logical pixel), centred and scaled down (never up) to fit its box, and
+// is decoded no larger than that box in device pixels (see CachedPicture). Needs MediaServices
+// from a MediaScope above (or the fallback).
+class CachedNetworkImage : public ui::StatelessWidget {
  public:
   using PlaceholderBuilder = std::function<ui::WidgetPtr(ui::BuildContext&, const std::string&)>;
   using ErrorBuilder =
@@ -38,7 +39,7 @@ class CachedNetworkImage : public ui::StatefulWidget {
   };
   explicit CachedNetworkImage(Args args);
   const Args& args() const { return args_; }
-  std::unique_ptr<ui::StateBase> createState() const override;
+  ui::WidgetPtr build(ui::BuildContext& context) const override;
 
  private:
   Args args_;

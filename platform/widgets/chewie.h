@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/media/video_player_controller.h"
 #include "ui/foundation/color.h"
+#include "ui/foundation/duration.h"
 #include "ui/widgets/framework.h"
 
 namespace platform {
@@ -32,7 +35,11 @@ class ChewieController : public std::enable_shared_from_this<ChewieController> {
     bool showControls = true;
     bool showOptions = true;
     bool allowFullScreen = true;
+    bool allowMuting = true;
     bool allowPlaybackSpeedChanging = true;
+    // How long the controls stay after playback starts or resumes, or after a tap.
+    ui::Duration hideControlsTimer = std::chrono::seconds(3);
+    // The progress bar's colours (the controls' defaults when not given).
     std::optional<ChewieProgressColors> materialProgressColors = {};
     // Shown under the video (before its first frame too).
     ui::WidgetPtr placeholder = {};
@@ -52,7 +59,9 @@ class ChewieController : public std::enable_shared_from_this<ChewieController> {
   bool showControls() const { return args_.showControls; }
   bool showOptions() const { return args_.showOptions; }
   bool allowFullScreen() const { return args_.allowFullScreen; }
+  bool allowMuting() const { return args_.allowMuting; }
   bool allowPlaybackSpeedChanging() const { return args_.allowPlaybackSpeedChanging; }
+  ui::Duration hideControlsTimer() const { return args_.hideControlsTimer; }
   ChewieProgressColors progressColors() const {
     return args_.materialProgressColors.value_or(ChewieProgressColors{});
   }
@@ -62,6 +71,7 @@ class ChewieController : public std::enable_shared_from_this<ChewieController> {
   void pause() { args_.videoPlayerController->pause(); }
   void togglePause();
   void seekTo(ui::Duration position) { args_.videoPlayerController->seekTo(position); }
+  void setVolume(double volume) { args_.videoPlayerController->setVolume(volume); }
 
   // Ends the controller's own work; the video keeps playing state as it is.
   void dispose();
@@ -74,7 +84,7 @@ class ChewieController : public std::enable_shared_from_this<ChewieController> {
 };
 
 // The player view: the video of a ChewieController at its aspect ratio over the placeholder,
-// with a play/pause button and a progress bar that can be dragged when controls are shown.
+// with the iOS-style controls (CupertinoControls) over it when controls are shown.
 class Chewie : public ui::StatelessWidget {
  public:
   struct Args {
@@ -89,19 +99,36 @@ class Chewie : public ui::StatelessWidget {
   std::shared_ptr<ChewieController> controller_;
 };
 
-// The controls over a playing video: play/pause and a draggable progress bar.
-class PlayerControls : public ui::StatefulWidget {
+// The player's controls as iOS shows them: a rounded, translucent bar along the bottom with
+// play/pause, the time played, the progress bar and the time left, and a mute button at the top
+// right. They fade out a while (hideControlsTimer) after playback starts or resumes and come back
+// on a tap on the video, when playback pauses or when it ends.
+class CupertinoControls : public ui::StatefulWidget {
  public:
   struct Args {
     ui::KeyPtr key = {};
     std::shared_ptr<ChewieController> controller = {};
+    ui::Color backgroundColor{0xB2292929};
+    ui::Color iconColor{0xFFC8C8C8};
   };
-  explicit PlayerControls(Args args);
-  const std::shared_ptr<ChewieController>& controller() const { return controller_; }
+  explicit CupertinoControls(Args args);
+  const Args& args() const { return args_; }
+  const std::shared_ptr<ChewieController>& controller() const { return args_.controller; }
   std::unique_ptr<ui::StateBase> createState() const override;
 
+  // The bars' height, their distance from the video's edges and their corner radius.
+  static constexpr double kBarHeight = 30;
+  static constexpr double kMargin = 5;
+  static constexpr double kCornerRadius = 10;
+  // How long the controls take to fade in or out.
+  static constexpr ui::Duration kFadeDuration = std::chrono::milliseconds(300);
+
  private:
-  std::shared_ptr<ChewieController> controller_;
+  Args args_;
 };
+
+// A playback time as the controls show it: "MM:SS", with the hours first ("HH:MM:SS") from an
+// hour on; parts of a second are dropped.
+std::string formatDuration(ui::Duration position);
 
 }  // namespace platform

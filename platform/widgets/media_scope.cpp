@@ -32,6 +32,10 @@ MediaServices::MediaServices(ui::TaskRunner& runner, std::shared_ptr<FileCacheMa
 
 MediaServices::~MediaServices() = default;
 
+void MediaServices::setSurfaceSize(int width, int height) {
+  imageCache_->setMaxBytes(ImageCache::budgetForSurface(width, height));
+}
+
 // The fallback is held weakly: whoever sets it owns it and destroys it before the runner.
 void MediaServices::setFallback(std::shared_ptr<MediaServices> services) {
   std::lock_guard lock(fallbackMutex());

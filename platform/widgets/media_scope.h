@@ -26,6 +26,8 @@ class MediaServices {
   const std::shared_ptr<FileCacheManager>& fileCachePtr() const { return fileCache_; }
   ImageDecoder& decoder() const { return *decoder_; }
   ImageCache& imageCache() const { return *imageCache_; }
+  // Sizes the decoded-image budget for a surface of `width` x `height` device pixels.
+  void setSurfaceSize(int width, int height);
 
   // The services used where no MediaScope is above: set by the embedding at start-up.
   static void setFallback(std::shared_ptr<MediaServices> services);

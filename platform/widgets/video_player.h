@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// The current frame of a video player controller, filling its box; repaints whenever the
-// controller shows a new frame. Empty until the first frame is decoded.
+// The current frame of a video player controller, filling its box; repaints (on a layer of its
+// own) whenever the controller shows a new frame, and asks for frames no larger than the box in
+// device pixels. Empty until the first frame is decoded.
 class VideoPlayer : public ui::StatefulWidget {
  public:
   struct Args {

@@ -70,6 +70,17 @@ static long file_size(const char* path) {
 
 /* Runs tasks and frames, the way a host's loop does, until `done` becomes non-zero (or about ten
  * seconds of rounds have gone by: the key store opens on a worker thread). */
+/* Whether a shared object whose path holds `name` is mapped into this process. */
+static int is_loaded(const char* name) {
+  FILE* maps = fopen("/proc/self/maps", "r");
+  if (maps == NULL) return -1;
+  char line[1024];
+  int found = 0;
+  while (!found && fgets(line, sizeof line, maps) != NULL) found = strstr(line, name) != NULL;
+  fclose(maps);
+  return found;
+}
+
 static void run_until(velk_engine* engine, const int* done) {
   const struct timespec pause = {0, 1000000};
   for (int round = 0; round < 10000 && !*done; ++round) {
@@ -192,6 +203,9 @@ int main(int argc, char** argv) {
         VELK_ERROR_INVALID_ARGUMENT);
   free(own);
   free(pixels);
+  /* A screen without a video has not loaded the video stack. */
+  CHECK(is_loaded("libavcodec") == 0);
+  CHECK(is_loaded("libavformat") == 0);
 
   /* Damage: the whole first frame, then nothing while nothing changes. */
   velk_rect damage = {-1, -1, -1, -1};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cassert>
 #include <coroutine>
 #include <exception>
@@ -75,9 +76,18 @@ struct FutureState {
     callbacks.clear();
   }
 
+  // The value may be moved out to an awaiter only when nothing else can read it afterwards: no
+  // other Future handle shares the state and no Promise is left to hand out a new one.
+  bool soleReader() const { return handles == 1 && !producing; }
+
   TaskRunner* runner;
   bool done = false;
   bool abandoned = false;
+  // Future handles (including awaiters') on this state. Atomic, like `producing`: a handle may be
+  // made or dropped off the runner's thread, where a promise is completed.
+  std::atomic<int> handles = 0;
+  // Some Promise can still complete this state or make a new Future of it.
+  std::atomic<bool> producing = true;
   std::optional<Stored<T>> value;
   std::exception_ptr error;
   std::vector<std::function<void()>> callbacks;
@@ -88,6 +98,7 @@ struct ProducerToken {
   explicit ProducerToken(std::shared_ptr<FutureState<T>> s) : state(std::move(s)) {}
   ~ProducerToken() {
     auto keep = state;
+    keep->producing = false;
     keep->abandon();
   }
   std::shared_ptr<FutureState<T>> state;
@@ -97,12 +108,28 @@ struct ProducerToken {
 
 // A value that arrives later on the UI thread: completed once, with a value or an exception.
 // Callbacks and awaiting coroutines always continue in a microtask, never synchronously.
+// Copies share one result. Awaiting a future gives a copy of its value, except that awaiting an
+// rvalue (`co_await std::move(future)`, or a task's temporary) moves the value out when nothing
+// else can read it any more: no other copy of the future exists and no promise can make one.
 template <class T>
 class Future {
  public:
   using Value = detail::Stored<T>;
 
   Future() = default;
+  Future(const Future& other) : Future(other.state_) {}
+  Future(Future&& other) noexcept : state_(std::move(other.state_)) {}
+  Future& operator=(const Future& other) {
+    Future(other).swap(*this);
+    return *this;
+  }
+  Future& operator=(Future&& other) noexcept {
+    Future(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~Future() {
+    if (state_) --state_->handles;
+  }
 
   // A future already completed with `value`.
   static Future ready(Value value = Value{});
@@ -133,33 +160,43 @@ class Future {
   template <class F>
   auto then(F f) const -> Future<std::invoke_result_t<F, const Value&>>;
 
+  // Holds a handle of the awaited future while the coroutine waits. A value that cannot be
+  // copied is always moved out.
   struct Awaiter {
-    std::shared_ptr<detail::FutureState<T>> state;
+    Future future;
+    bool mayTake;  // awaited as an rvalue
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
-      auto keep = state;  // the frame that holds this awaiter may go inside addCallback
+      auto keep = future.state_;  // the frame that holds this awaiter may go inside addCallback
       auto resumption = std::make_shared<detail::Resumption>(handle);
       keep->addCallback([resumption] { resumption->resume(); });
     }
     T await_resume() {
-      if (state->error) std::rethrow_exception(state->error);
+      detail::FutureState<T>& state = *future.state_;
+      if (state.error) std::rethrow_exception(state.error);
       if constexpr (!std::is_void_v<T>) {
         if constexpr (std::is_copy_constructible_v<T>) {
-          return *state->value;
-        } else {
-          return std::move(*state->value);
+          if (!mayTake || !state.soleReader()) return *state.value;
         }
+        return std::move(*state.value);
       }
     }
   };
-  Awaiter operator co_await() const {
+  Awaiter operator co_await() const& {
     assert(valid() && "awaiting an empty future");
-    return Awaiter{state_};
+    return Awaiter{*this, false};
+  }
+  Awaiter operator co_await() && {
+    assert(valid() && "awaiting an empty future");
+    return Awaiter{std::move(*this), true};
   }
 
  private:
   friend class Promise<T>;
-  explicit Future(std::shared_ptr<detail::FutureState<T>> s) : state_(std::move(s)) {}
+  explicit Future(std::shared_ptr<detail::FutureState<T>> s) : state_(std::move(s)) {
+    if (state_) ++state_->handles;
+  }
+  void swap(Future& other) noexcept { state_.swap(other.state_); }
   std::shared_ptr<detail::FutureState<T>> state_;
 };
 

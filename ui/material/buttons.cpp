@@ -1,5 +1,7 @@
 #include "ui/material/buttons.h"
 
+#include <algorithm>
+
 #include "ui/material/ink_well.h"
 #include "ui/material/material.h"
 #include "ui/material/theme.h"
@@ -93,28 +95,66 @@ ButtonStyle commonDefaults(const ThemeData& theme) {
   };
 }
 
-// Centres a button in its 48-pixel tap target and sends presses that land in the padding around
-// it to the button's centre, so the whole target answers.
-class RenderInputPadding : public RenderPositionedBox {
+// The tap target around a button: passes its own constraints to the button unchanged and grows
+// only a button smaller than `minSize` to that size (as far as the constraints allow), with the
+// button centred. Presses that land in the padding go to the button's centre, so the whole target
+// answers.
+class RenderInputPadding : public RenderShiftedBox {
  public:
-  RenderInputPadding() : RenderPositionedBox(Alignment::center(), 1.0, 1.0) {}
+  explicit RenderInputPadding(Size minSize) : minSize_(minSize) {}
 
  protected:
+  void performLayout() override {
+    if (child() == nullptr) {
+      setSize(constraints().smallest());
+      return;
+    }
+    child()->layout(constraints(), /*parentUsesSize=*/true);
+    setSize(sizeAround(constraints(), child()->size()));
+    setChildOffset(child(), Alignment::center().inscribe(size(), child()->size()));
+  }
+  Size computeDryLayout(const BoxConstraints& c) const override {
+    if (child() == nullptr) return c.smallest();
+    return sizeAround(c, child()->getDryLayout(c));
+  }
+  double computeMinIntrinsicWidth(double height) const override {
+    return std::max(RenderShiftedBox::computeMinIntrinsicWidth(height), minSize_.width);
+  }
+  double computeMaxIntrinsicWidth(double height) const override {
+    return std::max(RenderShiftedBox::computeMaxIntrinsicWidth(height), minSize_.width);
+  }
+  double computeMinIntrinsicHeight(double width) const override {
+    return std::max(RenderShiftedBox::computeMinIntrinsicHeight(width), minSize_.height);
+  }
+  double computeMaxIntrinsicHeight(double width) const override {
+    return std::max(RenderShiftedBox::computeMaxIntrinsicHeight(width), minSize_.height);
+  }
   bool hitTestChildren(HitTestResult& result, Offset position) override {
-    if (RenderPositionedBox::hitTestChildren(result, position)) return true;
+    if (RenderShiftedBox::hitTestChildren(result, position)) return true;
     if (child() == nullptr || !size().contains(position)) return false;
     Offset center = childOffset(child()) + child()->size().center();
-    return RenderPositionedBox::hitTestChildren(result, center);
+    return RenderShiftedBox::hitTestChildren(result, center);
   }
+
+ private:
+  Size sizeAround(const BoxConstraints& c, Size childSize) const {
+    return c.constrain(
+        {std::max(childSize.width, minSize_.width), std::max(childSize.height, minSize_.height)});
+  }
+
+  Size minSize_;
 };
 
 class InputPadding : public SingleChildRenderObjectWidget {
  public:
-  explicit InputPadding(WidgetPtr child)
-      : SingleChildRenderObjectWidget(nullptr, std::move(child)) {}
+  InputPadding(Size minSize, WidgetPtr child)
+      : SingleChildRenderObjectWidget(nullptr, std::move(child)), minSize_(minSize) {}
   std::unique_ptr<RenderObject> createRenderObject(BuildContext&) const override {
-    return std::make_unique<RenderInputPadding>();
+    return std::make_unique<RenderInputPadding>(minSize_);
   }
+
+ private:
+  Size minSize_;
 };
 
 class ButtonStyleButtonState : public State<ButtonStyleButton> {
@@ -184,11 +224,8 @@ class ButtonStyleButtonState : public State<ButtonStyleButton> {
     });
     if (style.tapTargetSize.value_or(MaterialTapTargetSize::padded) ==
         MaterialTapTargetSize::padded) {
-      result = make<ConstrainedBox>({
-          .constraints = BoxConstraints{kMinInteractiveDimension, kInfinity,
-                                        kMinInteractiveDimension, kInfinity},
-          .child = std::make_shared<const InputPadding>(result),
-      });
+      result = std::make_shared<const InputPadding>(
+          Size{kMinInteractiveDimension, kMinInteractiveDimension}, result);
     }
     return result;
   }

@@ -9,8 +9,9 @@
 
 namespace ui {
 
-// A row of fixed height with a leading widget, a title, a subtitle and a trailing widget: 56
-// high for one line, 72 for two, 88 for three (48, 64 and 76 when dense).
+// A row with a leading widget, a title, a subtitle and a trailing widget. Inside its content
+// padding it is at least 56 high for one line, 72 for two and 88 for three (48, 64 and 76 when
+// dense); two and three lines sit on fixed baselines, and lines that do not fit stack up.
 class ListTile : public StatelessWidget {
  public:
   struct Args {
@@ -34,8 +35,6 @@ class ListTile : public StatelessWidget {
     double minLeadingWidth = 40;
   };
   explicit ListTile(Args args) : StatelessWidget(args.key), args_(std::move(args)) {}
-  // The tile's height for its lines and density.
-  double tileHeight() const;
   WidgetPtr build(BuildContext& context) const override;
 
  private:

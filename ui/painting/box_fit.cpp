@@ -47,15 +47,21 @@ FittedSizes applyBoxFit(BoxFit fit, Size input, Size output) {
 
 void paintImage(Canvas& canvas, const Rect& rect, const ImagePtr& image, BoxFit fit,
                 Alignment alignment, FilterQuality filterQuality, double opacity, double scale) {
-  if (!image || rect.isEmpty() || image->width() <= 0 || image->height() <= 0) return;
+  if (!image || rect.isEmpty() || image->width() <= 0 || image->height() <= 0 ||
+      image->sourceWidth() <= 0 || image->sourceHeight() <= 0) {
+    return;
+  }
+  // Fitted by the size of the picture the pixels stand for; the part shown is then taken from
+  // the pixels there are.
   Size output = rect.size();
-  Size input{image->width() / scale, image->height() / scale};
+  Size input{image->sourceWidth() / scale, image->sourceHeight() / scale};
   FittedSizes fitted = applyBoxFit(fit, input, output);
-  Size source = fitted.source * scale;
+  Size pixels{double(image->width()), double(image->height())};
+  Size source{fitted.source.width * pixels.width / input.width,
+              fitted.source.height * pixels.height / input.height};
   Size destination = fitted.destination;
   Offset destOrigin = rect.topLeft() + alignment.inscribe(output, destination);
-  Offset srcOrigin =
-      alignment.inscribe(Size{double(image->width()), double(image->height())}, source);
+  Offset srcOrigin = alignment.inscribe(pixels, source);
   Paint paint;
   paint.color = colors::kBlack.withOpacity(opacity);
   paint.filterQuality = filterQuality;

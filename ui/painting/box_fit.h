@@ -20,7 +20,7 @@ struct FittedSizes {
 FittedSizes applyBoxFit(BoxFit fit, Size inputSize, Size outputSize);
 
 // Draws `image` into `rect` fitted by `fit` and placed by `alignment`. `scale` is the image's
-// pixels per logical pixel.
+// source pixels per logical pixel; a picture decoded reduced is fitted by its source size.
 void paintImage(Canvas& canvas, const Rect& rect, const ImagePtr& image,
                 BoxFit fit = BoxFit::scaleDown, Alignment alignment = Alignment::center(),
                 FilterQuality filterQuality = FilterQuality::low, double opacity = 1.0,

@@ -9,12 +9,23 @@ namespace ui {
 // Decoded pixels: 32-bit native-endian ARGB, premultiplied alpha (Cairo's ARGB32 layout, i.e.
 // B, G, R, A bytes on little-endian machines), rows `stride()` bytes apart. Immutable once made,
 // so one decoded image is shared by every widget that shows it.
+//
+// A picture may be decoded smaller than it is, to save memory: its source size is then the pixel
+// size of the picture it stands for, which is what it lays out and fits by, while its pixels are
+// fewer. A picture decoded whole has its own size as source size.
 class Image {
  public:
   // Takes `pixels` (stride * height bytes). The stride must be at least width * 4.
   static std::shared_ptr<const Image> fromPixels(int width, int height, int stride,
                                                  std::vector<std::uint8_t> pixels) {
-    return std::shared_ptr<const Image>(new Image(width, height, stride, std::move(pixels)));
+    return fromPixels(width, height, stride, std::move(pixels), width, height);
+  }
+  // The same, standing for a picture of `sourceWidth` x `sourceHeight` pixels.
+  static std::shared_ptr<const Image> fromPixels(int width, int height, int stride,
+                                                 std::vector<std::uint8_t> pixels, int sourceWidth,
+                                                 int sourceHeight) {
+    return std::shared_ptr<const Image>(
+        new Image(width, height, stride, std::move(pixels), sourceWidth, sourceHeight));
   }
 
   int width() const { return width_; }
@@ -22,14 +33,24 @@ class Image {
   int stride() const { return stride_; }
   const std::uint8_t* data() const { return pixels_.data(); }
   std::size_t byteSize() const { return pixels_.size(); }
+  int sourceWidth() const { return sourceWidth_; }
+  int sourceHeight() const { return sourceHeight_; }
 
  private:
-  Image(int width, int height, int stride, std::vector<std::uint8_t> pixels)
-      : width_(width), height_(height), stride_(stride), pixels_(std::move(pixels)) {}
+  Image(int width, int height, int stride, std::vector<std::uint8_t> pixels, int sourceWidth,
+        int sourceHeight)
+      : width_(width),
+        height_(height),
+        stride_(stride),
+        sourceWidth_(sourceWidth),
+        sourceHeight_(sourceHeight),
+        pixels_(std::move(pixels)) {}
 
   int width_;
   int height_;
   int stride_;
+  int sourceWidth_;
+  int sourceHeight_;
   std::vector<std::uint8_t> pixels_;
 };
 

@@ -17,8 +17,8 @@ RenderImage::RenderImage(ImagePtr image, std::optional<double> width, std::optio
 
 void RenderImage::setImage(ImagePtr image) {
   if (image == image_) return;
-  bool sizeChanged =
-      !image || !image_ || image->width() != image_->width() || image->height() != image_->height();
+  bool sizeChanged = !image || !image_ || image->sourceWidth() != image_->sourceWidth() ||
+                     image->sourceHeight() != image_->sourceHeight();
   image_ = std::move(image);
   markNeedsPaint();
   if (sizeChanged && (!width_ || !height_)) markNeedsLayout();
@@ -43,7 +43,7 @@ Size RenderImage::sizeFor(const BoxConstraints& c) const {
   BoxConstraints bounded = BoxConstraints::tightFor(width_, height_).enforce(c);
   if (!image_) return bounded.smallest();
   return bounded.constrainSizeAndAttemptToPreserveAspectRatio(
-      {image_->width() / scale_, image_->height() / scale_});
+      {image_->sourceWidth() / scale_, image_->sourceHeight() / scale_});
 }
 
 double RenderImage::computeMinIntrinsicWidth(double height) const {

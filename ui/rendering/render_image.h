@@ -8,8 +8,9 @@
 
 namespace ui {
 
-// Shows decoded pixels, sized by `width`/`height` when given, else by the image's own size
-// within the constraints (keeping its aspect ratio), and fitted and aligned within that size.
+// Shows decoded pixels, sized by `width`/`height` when given, else by the image's source size
+// divided by `scale` within the constraints (keeping its aspect ratio), and fitted (scaled down
+// to fit when no fit is given) and aligned within that size.
 class RenderImage : public RenderBox {
  public:
   explicit RenderImage(ImagePtr image = nullptr, std::optional<double> width = std::nullopt,

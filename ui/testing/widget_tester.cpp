@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include "ui/painting/layer.h"
+#include "ui/painting/raster.h"
 #include "ui/rendering/render_box.h"
 #include "ui/testing/golden.h"
 #include "ui/widgets/navigator.h"
@@ -241,6 +243,36 @@ void WidgetTester::renderToPng(const std::string& path) {
                                                        GoldenTolerance tolerance) {
   if (engine_->surface() == nullptr) pump();
   return testing::matchesGolden(*engine_->surface(), name, tolerance);
+}
+
+Rect WidgetTester::paintedBounds(const Finder& finder, const std::function<bool(Color)>& painted) {
+  if (engine_->surface() == nullptr) pump();
+  const Surface& surface = *engine_->surface();
+  const double ratio = engine_->metrics().devicePixelRatio;
+  const Rect box = getRect(finder);
+  const int left = std::max(0, static_cast<int>(std::floor(box.left * ratio)));
+  const int top = std::max(0, static_cast<int>(std::floor(box.top * ratio)));
+  const int right = std::min(surface.width(), static_cast<int>(std::ceil(box.right * ratio)));
+  const int bottom = std::min(surface.height(), static_cast<int>(std::ceil(box.bottom * ratio)));
+  int minX = right, minY = bottom, maxX = left - 1, maxY = top - 1;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      if (!painted(surface.pixel(x, y))) continue;
+      minX = std::min(minX, x), maxX = std::max(maxX, x);
+      minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+  }
+  if (maxX < minX) return Rect{};
+  return {minX / ratio, minY / ratio, (maxX + 1) / ratio, (maxY + 1) / ratio};
+}
+
+std::function<bool(Color)> WidgetTester::differsFrom(Color background, int tolerance) {
+  return [background, tolerance](Color c) {
+    return std::abs(c.alpha() - background.alpha()) > tolerance ||
+           std::abs(c.red() - background.red()) > tolerance ||
+           std::abs(c.green() - background.green()) > tolerance ||
+           std::abs(c.blue() - background.blue()) > tolerance;
+  };
 }
 
 std::string WidgetTester::currentRouteName() const {

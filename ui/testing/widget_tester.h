@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +113,11 @@ class WidgetTester {
   // Compares the last frame (drawing one first if there is none) with the committed reference
   // "<name>.png": EXPECT_TRUE(tester.matchesGolden("directory_screen")). See golden.h.
   ::testing::AssertionResult matchesGolden(const std::string& name, GoldenTolerance tolerance = {});
+  // The bounds, in logical pixels, of the pixels of the last frame inside the box of `finder`
+  // that `painted` holds for: where a picture was painted, say. Empty when there are none.
+  Rect paintedBounds(const Finder& finder, const std::function<bool(Color)>& painted);
+  // Whether a colour differs from `background` by more than `tolerance` in some channel.
+  static std::function<bool(Color)> differsFrom(Color background, int tolerance = 24);
   // The name in the settings of the top route of the outermost navigator, or "" without one.
   std::string currentRouteName() const;
 

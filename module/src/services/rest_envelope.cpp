@@ -1,6 +1,7 @@
 #include "module/src/services/rest_envelope.h"
 
 #include "module/src/utils/json_decode.h"
+#include "module/src/utils/json_text_form.h"
 
 namespace velk {
 
@@ -25,8 +26,7 @@ const Json* RestEnvelope::result() const {
 std::string RestEnvelope::errorMessage(const std::string& fallback) const {
   auto it = root_.find("error_message");
   if (it == root_.end() || it->is_null()) return fallback;
-  if (it->is_string()) return it->get<std::string>();
-  return it->dump();
+  return jsonTextForm(*it);
 }
 
 }  // namespace velk

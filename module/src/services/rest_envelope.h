@@ -18,8 +18,8 @@ class RestEnvelope {
   bool success() const { return success_; }
   // "result", or nullptr when it is missing or null.
   const Json* result() const;
-  // "error_message" when present and not null (a non-text value by its JSON text), else
-  // `fallback`.
+  // "error_message" when present and not null (a non-text value by its text form, such as
+  // "{a: [1, x]}"), else `fallback`.
   std::string errorMessage(const std::string& fallback) const;
 
  private:

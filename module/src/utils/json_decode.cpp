@@ -1,10 +1,14 @@
 #include "module/src/utils/json_decode.h"
 
+#include "platform/json/bounded_json.h"
+
 namespace velk {
 
 Json jsonDecode(const std::string& text) {
   try {
-    return Json::parse(text);
+    return platform::parseBoundedJson(text);
+  } catch (const platform::JsonTooDeep& e) {
+    throw FormatException(e.what(), text, e.offset());
   } catch (const Json::parse_error& e) {
     // The parser counts bytes from 1 and stops one past the end on truncated input.
     if (e.byte > text.size()) throw FormatException("Unexpected end of input", text, text.size());

@@ -13,4 +13,8 @@ inline constexpr std::string_view kSideMarker = "{side}";
 // any further markers uncut); a text without the marker comes back alone.
 std::vector<std::string> controlledSplit(std::string_view text);
 
+// `text` in upper case by the full, language-independent Unicode mappings ("straße" becomes
+// "STRASSE", "élan" "ÉLAN"). Bytes that are not UTF-8 become U+FFFD first.
+std::string toUpperCase(std::string_view text);
+
 }  // namespace velk

@@ -106,7 +106,6 @@ TEST(EntryPointTest, ChoosesTheScreenByTheExactStartingPage) {
       {"assessment", std::nullopt, "ErrorEmptyKeys"},
       {"assessment", 7, "AssessmentPreviewScreen"},
       {"assessments", std::nullopt, "AssessmentsListScreen"},
-      // A stand-in until the prescription categories screen lands.
       {"prescriptions", std::nullopt, "PrescriptionCategoriesScreen"},
   };
   for (const Case& c : cases) {
@@ -245,6 +244,24 @@ TEST_F(ShellTest, BadArgumentsAreErrorRepliesThatChangeNoKey) {
   // A map argument names its kind in the message.
   HostReply map = call("getResult", EncodableValue(platform::EncodableMap{}));
   EXPECT_NE(map.errorMessage.find("is not a subtype of type 'String'"), std::string::npos);
+}
+
+TEST_F(ShellTest, KeysNestedTooDeeplyAreAnErrorReplyAndTheModuleCarriesOn) {
+  pumpModule();
+  sendKeys(R"({"apiKey":"k","userId":"u"})");
+  const ModuleKeys before = keys();
+  // 150,000 levels (300 KB) overflowed the stack while the value was parsed, copied and freed.
+  for (const std::string& text : {std::string(150'000, '[') + std::string(150'000, ']'),
+                                  R"({"apiKey":"new","userId":)" + std::string(150'000, '[') +
+                                      std::string(150'000, ']') + "}"}) {
+    HostReply reply = call("getResult", EncodableValue(text));
+    EXPECT_EQ(reply.errorCode, "error");
+    EXPECT_EQ(reply.errorMessage.rfind("FormatException: JSON nests deeper than 512 levels", 0), 0u)
+        << reply.errorMessage.substr(0, 200);
+    EXPECT_TRUE(keys() == before);
+  }
+  EXPECT_TRUE(sendKeys(R"({"apiKey":"after","userId":"u"})").result);
+  EXPECT_EQ(keys().apiKey(), "after");
 }
 
 TEST_F(ShellTest, CallsAreAppliedOneAtATimeInTheOrderSent) {

@@ -49,6 +49,24 @@ TEST(BinaryValueTest, ValuesHaveTheirTypeCodeAndPayload) {
        BoxList{1, nullptr},
        {0x0A, 0x02, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x00}},
       {"map", BoxMap{{"a", false}}, {0x0B, 0x01, 0, 0, 0, 0x04, 0x01, 0, 0, 0, 'a', 0x03, 0x00}},
+      {"date without a zone",
+       BoxDateTime{1700000000000},
+       {0x10, 0x00, 0x00, 0x80, 0x56, 0xFE, 0xBC, 0x78, 0x42}},
+      {"date in UTC",
+       BoxDateTime{1700000000000, BoxDateTime::Zone::utc},
+       {0x12, 0x00, 0x00, 0x80, 0x56, 0xFE, 0xBC, 0x78, 0x42, 0x01}},
+      {"earliest date, local time",
+       BoxDateTime{-8640000000000000, BoxDateTime::Zone::local},
+       {0x12, 0x00, 0x00, 0xDC, 0xC2, 0x08, 0xB2, 0x3E, 0xC3, 0x00}},
+      {"big integer with a length byte", BoxBigInt{"-123"}, {0x11, 0x04, '-', '1', '2', '3'}},
+      {"keys of another box: count, name, keys",
+       BoxKeyList{"other", {std::uint32_t{7}, "id"}},
+       {0x0C, 0x02, 0,    0, 0, 0x05, 'o',  't',  'h', 'e',
+        'r',  0x00, 0x07, 0, 0, 0,    0x01, 0x02, 'i', 'd'}},
+      {"no keys of another box", BoxKeyList{"b", {}}, {0x0C, 0, 0, 0, 0, 0x01, 'b'}},
+      {"big integer inside a list",
+       BoxList{BoxBigInt{"5"}},
+       {0x0A, 0x01, 0, 0, 0, 0x11, 0x01, '5'}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,9 +126,43 @@ TEST(BinaryValueTest, UnreadableValuesFailWithTheirTexts) {
       {"surrogate in utf-8",
        {0x04, 0x03, 0, 0, 0, 0xED, 0xA0, 0x80},
        "Bad UTF-8 encoding in a text."},
+      {"date cut short", {0x10, 0x00, 0x00, 0x80}, "Not enough bytes available."},
+      {"date without its zone flag",
+       {0x12, 0x00, 0x00, 0x80, 0x56, 0xFE, 0xBC, 0x78, 0x42},
+       "Not enough bytes available."},
+      {"date a millisecond past the last",
+       {0x10, 0x01, 0x00, 0xDC, 0xC2, 0x08, 0xB2, 0x3E, 0x43},
+       "DateTime out of range."},
+      {"big integer past the end", {0x11, 0x05, '1', '2'}, "Not enough bytes available."},
+      {"big integer of no digits", {0x11, 0x00}, "Bad BigInt text."},
+      {"big integer of a sign alone", {0x11, 0x01, '-'}, "Bad BigInt text."},
+      {"big integer with a letter", {0x11, 0x02, '1', 'x'}, "Bad BigInt text."},
+      {"more keys than bytes",
+       {0x0C, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 'b'},
+       "Not enough bytes available."},
+      {"box name past the end", {0x0C, 0, 0, 0, 0, 0x05, 'b'}, "Not enough bytes available."},
+      {"box name not ascii", {0x0C, 0, 0, 0, 0, 0x01, 0xC3}, "Bad box name in a list of keys."},
+      {"key of kind 2",
+       {0x0C, 0x01, 0, 0, 0, 0x01, 'b', 0x02, 0x00},
+       "Unsupported key type. Frame might be corrupted."},
+      {"text key not utf-8",
+       {0x0C, 0x01, 0, 0, 0, 0x01, 'b', 0x01, 0x01, 0xFF},
+       "Bad UTF-8 encoding in a key."},
+      {"number key cut short",
+       {0x0C, 0x01, 0, 0, 0, 0x01, 'b', 0x00, 0x07, 0x00},
+       "Not enough bytes available."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(readError(c.bytes), c.error) << c.name;
+  }
+}
+
+TEST(BinaryValueTest, ValuesThatCouldNotBeReadBackAreNotWritten) {
+  for (const BoxValue& value : {BoxValue(BoxBigInt{std::string(256, '9')}),
+                                BoxValue(BoxBigInt{"1.5"}), BoxValue(BoxKeyList{"b\xC3\xB6", {}}),
+                                BoxValue(BoxKeyList{"b", {std::string(256, 'k')}})}) {
+    BinaryWriter writer;
+    EXPECT_THROW(writer.write(value), BoxError);
   }
 }
 

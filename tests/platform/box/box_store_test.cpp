@@ -1,8 +1,11 @@
 #include "platform/box/box_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 
@@ -14,6 +17,7 @@
 namespace platform {
 namespace {
 
+using testing::append;
 using testing::Bytes;
 using testing::permissionsOf;
 using testing::readFile;
@@ -41,6 +45,61 @@ class TallyAdapter : public TypeAdapter<Tally> {
   }
 };
 
+// A second process that asks for a record lock (fcntl F_SETLK: a write lock over the whole file)
+// on `path`, as other programs using the box format lock a box, and holds what it got until this
+// goes. The child makes system calls only: the parent runs threads.
+class ForeignRecordLock {
+ public:
+  explicit ForeignRecordLock(const std::filesystem::path& path) {
+    std::string file = path.string();
+    int release[2];
+    int report[2];
+    if (::pipe(release) != 0 || ::pipe(report) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(release[1]);
+      ::close(report[0]);
+      int fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0600);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      char taken = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
+      if (::write(report[1], &taken, 1) != 1) ::_exit(1);
+      char ignored;
+      while (::read(release[0], &ignored, 1) != 0) {  // until the parent closes its end
+      }
+      ::_exit(0);
+    }
+    ::close(release[0]);
+    ::close(report[1]);
+    release_ = release[1];
+    if (pid_ < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
+    char taken = 0;
+    ssize_t n;
+    do {
+      n = ::read(report[0], &taken, 1);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    taken_ = n == 1 && taken == '1';
+  }
+  ~ForeignRecordLock() {
+    if (release_ >= 0) ::close(release_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  ForeignRecordLock(const ForeignRecordLock&) = delete;
+  ForeignRecordLock& operator=(const ForeignRecordLock&) = delete;
+
+  bool taken() const { return taken_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool taken_ = false;
+};
+
 class BoxStoreTest : public testing::BoxFixture {
  protected:
   BoxStoreTest() {
@@ -62,6 +121,26 @@ class BoxStoreTest : public testing::BoxFixture {
     adapters.add(std::make_shared<TallyAdapter>());
     BoxValue value = BoxRecord{5, tally};
     return encodeFrame(key, &value, &adapters);
+  }
+  // A frame around `body` (the key and the value as given) with its length and checksum.
+  static Bytes frameOfBody(const Bytes& body) {
+    std::uint32_t length = static_cast<std::uint32_t>(body.size() + 8);
+    Bytes frame(4);
+    std::memcpy(frame.data(), &length, 4);
+    frame.insert(frame.end(), body.begin(), body.end());
+    std::uint32_t crc = crc32Of(frame);
+    for (int i = 0; i < 4; ++i) frame.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+    return frame;
+  }
+  // Expects `future` to have failed because another holder has the box's lock.
+  static void expectLockedOut(ui::Future<std::shared_ptr<Box>> future) {
+    try {
+      future.get();
+      ADD_FAILURE() << "the box opened";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), std::errc::resource_unavailable_try_again) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("Cannot lock tallies.lock", 0), 0u) << e.what();
+    }
   }
   std::string openError() {
     auto future = wait(store->openBox("tallies"));
@@ -155,15 +234,6 @@ TEST_F(BoxStoreTest, AChecksumMismatchInFrameTwoOfFiveDropsFramesTwoToFive) {
 }
 
 TEST_F(BoxStoreTest, FramesWithAGoodChecksumButUnreadableContentsFailTheOpen) {
-  auto withCrc = [](Bytes body) {
-    std::uint32_t length = static_cast<std::uint32_t>(body.size() + 8);
-    Bytes frame(4);
-    std::memcpy(frame.data(), &length, 4);
-    frame.insert(frame.end(), body.begin(), body.end());
-    std::uint32_t crc = crc32Of(frame);
-    for (int i = 0; i < 4; ++i) frame.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
-    return frame;
-  };
   struct Case {
     const char* name;
     Bytes body;  // after the length
@@ -183,7 +253,7 @@ TEST_F(BoxStoreTest, FramesWithAGoodChecksumButUnreadableContentsFailTheOpen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes file = frameOf("k", {"ok", 1});
-    Bytes bad = withCrc(c.body);
+    Bytes bad = frameOfBody(c.body);
     file.insert(file.end(), bad.begin(), bad.end());
     writeFile(dataFile(), file);
     reopenStore();
@@ -191,6 +261,51 @@ TEST_F(BoxStoreTest, FramesWithAGoodChecksumButUnreadableContentsFailTheOpen) {
     EXPECT_FALSE(store->isBoxOpen("tallies"));
     EXPECT_EQ(readFile(dataFile()), file);  // nothing cut off
   }
+}
+
+TEST_F(BoxStoreTest, ValuesOtherWritersLeaveUnderTheirOwnKeysAreReadAndKeptAsTheyAre) {
+  // A list of records of another box, a date without and with its zone, and a big integer,
+  // each under a key of its own, around the key in use.
+  auto withValue = [](const std::string& key, Bytes value) {
+    Bytes body = {0x01, static_cast<std::uint8_t>(key.size())};
+    body.insert(body.end(), key.begin(), key.end());
+    append(body, value);
+    return frameOfBody(body);
+  };
+  Bytes millis = {0x00, 0x00, 0x80, 0x56, 0xFE, 0xBC, 0x78, 0x42};  // 1700000000000.0
+  Bytes file = withValue("refs", {0x0C, 0x02, 0,    0, 0, 0x05, 'o',  't',  'h', 'e',
+                                  'r',  0x00, 0x07, 0, 0, 0,    0x01, 0x02, 'i', 'd'});
+  Bytes date = {0x10};
+  append(date, millis);
+  append(file, withValue("date", date));
+  append(file, frameOf("k", {"mine", 1}));
+  std::string digits = "-12345678901234567890";
+  Bytes big = {0x11, static_cast<std::uint8_t>(digits.size())};
+  big.insert(big.end(), digits.begin(), digits.end());
+  append(file, withValue("big", big));
+  Bytes utc = {0x12};
+  append(utc, millis);
+  utc.push_back(0x01);
+  append(file, withValue("utc", utc));
+  writeFile(dataFile(), file);
+
+  auto box = open("tallies");
+  EXPECT_EQ(box->length(), 5u);
+  EXPECT_EQ(box->getRecord<Tally>("k"), (Tally{"mine", 1}));
+  EXPECT_EQ(box->get("refs")->get<BoxKeyList>(),
+            (BoxKeyList{"other", {std::uint32_t{7}, std::string("id")}}));
+  EXPECT_EQ(box->get("date")->get<BoxDateTime>(), (BoxDateTime{1700000000000}));
+  EXPECT_EQ(box->get("big")->get<BoxBigInt>().text, digits);
+  EXPECT_EQ(box->get("utc")->get<BoxDateTime>(),
+            (BoxDateTime{1700000000000, BoxDateTime::Zone::utc}));
+
+  // The key in use goes on working; the other frames stay byte for byte.
+  put(*box, "k", {"mine", 2});
+  append(file, frameOf("k", {"mine", 2}));
+  EXPECT_EQ(readFile(dataFile()), file);
+  box.reset();
+  reopenStore();
+  EXPECT_EQ(open("tallies")->getRecord<Tally>("k"), (Tally{"mine", 2}));
 }
 
 TEST_F(BoxStoreTest, The62ndFrameForAKeyCompactsTheFileToTheLatestFrame) {
@@ -249,6 +364,36 @@ TEST_F(BoxStoreTest, PutsQueuedBackToBackCompactAtThe62ndFrameAndAppendInCallOrd
   EXPECT_EQ(box->getRecord<Tally>("k"), (Tally{"n", 70}));
 }
 
+TEST_F(BoxStoreTest, EachDeletionFrameCountsOnceTowardCompaction) {
+  // Keys written and then deleted by another writer, keys deleted that were never written, and
+  // the key in use. A deletion counts one superseded entry, whether or not its key was there:
+  // more than 60 of them call for a compaction at the next put.
+  struct Case {
+    int writtenThenDeleted;
+    int deletedUnwritten;
+    bool compacts;
+  };
+  for (Case c : {Case{31, 0, false}, Case{60, 0, false}, Case{61, 0, true}, Case{0, 61, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.writtenThenDeleted << " + " << c.deletedUnwritten);
+    Bytes file = frameOf("k", {"kept", 1});
+    for (int i = 0; i < c.writtenThenDeleted; ++i) {
+      append(file, frameOf("gone" + std::to_string(i), {"g", i}));
+    }
+    for (int i = 0; i < c.writtenThenDeleted + c.deletedUnwritten; ++i) {
+      append(file, encodeFrame("gone" + std::to_string(i), nullptr, nullptr));
+    }
+    writeFile(dataFile(), file);
+    reopenStore();
+    auto box = open("tallies");
+    EXPECT_EQ(box->length(), 1u);
+
+    put(*box, "new", {"n", 2});  // a new key supersedes nothing
+    Bytes expected = c.compacts ? frameOf("k", {"kept", 1}) : file;
+    append(expected, frameOf("new", {"n", 2}));
+    EXPECT_EQ(readFile(dataFile()), expected);
+  }
+}
+
 TEST_F(BoxStoreTest, ALoneCompactionFileIsRestoredAndABesideOneIsDropped) {
   Bytes compacted = frameOf("k", {"compacted", 1});
   writeFile(compactionFile(), compacted);
@@ -279,13 +424,40 @@ TEST_F(BoxStoreTest, ASecondOpenOfALockedBoxFailsAndLeavesItsFilesAlone) {
 
   BoxStore second(runner);
   second.init(folder);
-  auto future = wait(second.openBox("tallies"));
-  EXPECT_THROW(future.get(), std::system_error);
+  expectLockedOut(wait(second.openBox("tallies")));
   EXPECT_TRUE(std::filesystem::exists(compactionFile()));
 
   // The first store keeps working.
   put(*box, "k", {"still", 2});
   EXPECT_EQ(box->getRecord<Tally>("k"), (Tally{"still", 2}));
+}
+
+TEST_F(BoxStoreTest, ABoxRecordLockedByAnotherProcessDoesNotOpenUntilThatLockGoes) {
+  auto other = std::make_unique<ForeignRecordLock>(folder / "tallies.lock");
+  ASSERT_TRUE(other->taken());
+  expectLockedOut(wait(store->openBox("tallies")));
+  EXPECT_FALSE(std::filesystem::exists(dataFile()));
+
+  other.reset();
+  auto box = open("tallies");
+  put(*box, "k", {"mine", 1});
+  EXPECT_EQ(readFile(dataFile()), frameOf("k", {"mine", 1}));
+}
+
+TEST_F(BoxStoreTest, AnOpenBoxKeepsOtherProcessesRecordLocksOutUntilItCloses) {
+  auto box = open("tallies");
+  // A refused second store of this process closes its own handle on the lock file; the lock of
+  // the first must outlive that.
+  {
+    BoxStore second(runner);
+    second.init(folder);
+    expectLockedOut(wait(second.openBox("tallies")));
+  }
+  EXPECT_FALSE(ForeignRecordLock(folder / "tallies.lock").taken());
+
+  box.reset();
+  store->close();
+  EXPECT_TRUE(ForeignRecordLock(folder / "tallies.lock").taken());
 }
 
 TEST_F(BoxStoreTest, AFailedWriteFailsThePutAndBringsBackTheLastWrittenValue) {

@@ -31,6 +31,10 @@ inline void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
             static_cast<std::streamsize>(bytes.size()));
 }
 
+inline void append(Bytes& bytes, const Bytes& more) {
+  bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
 inline unsigned permissionsOf(const std::filesystem::path& path) {
   struct stat info {};
   ::stat(path.c_str(), &info);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -82,6 +83,27 @@ class FileCacheManagerTest : public ::testing::Test {
                                               return true;
                                             });
     });
+    // Promises its size up front, then sends nothing until the test opens the gate.
+    server_.server.Get("/big", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content_provider(
+          clip_.size(), "video/mp4", [this](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (!server_.waitAtGate()) return false;
+            sink.write(clip_.data() + offset, std::min(length, clip_.size() - offset));
+            return true;
+          });
+    });
+    // The clip without a Content-Length, in chunks of 10,000 bytes.
+    server_.server.Get("/chunked", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider(
+          "video/mp4", [this](size_t offset, httplib::DataSink& sink) {
+            if (offset >= clip_.size()) {
+              sink.done();
+            } else {
+              sink.write(clip_.data() + offset, std::min<size_t>(10'000, clip_.size() - offset));
+            }
+            return true;
+          });
+    });
     server_.start();
   }
 
@@ -104,6 +126,19 @@ class FileCacheManagerTest : public ::testing::Test {
   }
 
   FileCacheOptions options() { return {.directory = directory_}; }
+
+  // Downloads the clip under a URL of its own (`name` in the query) and returns its file.
+  fs::path downloadCopy(FileCacheManager& cache, const std::string& name) {
+    auto future = cache.downloadFile(server_.url("/media/clip.mp4?copy=" + name));
+    EXPECT_TRUE(runUntilCompleted(runner_, future));
+    EXPECT_FALSE(future.hasError());
+    return future.isCompleted() && !future.hasError() ? future.get() : fs::path();
+  }
+
+  // Sets when a cached file was last used (its modification time).
+  static void lastUsedAgo(const fs::path& path, std::chrono::hours ago) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - ago);
+  }
 
   ui::RealClock clock_;
   ui::TaskRunner runner_{clock_};
@@ -160,6 +195,10 @@ TEST_F(FileCacheManagerTest, ConcurrentDownloadsOfOneUrlShareOneRequest) {
 }
 
 TEST_F(FileCacheManagerTest, FailedDownloadLeavesNothingBehind) {
+  FileCacheOptions limited = options();
+  limited.maxDownloadBytes = clip_.size() - 1;
+  const std::string tooLarge =
+      "the body is larger than " + std::to_string(clip_.size() - 1) + " bytes";
   struct Case {
     std::string url;
     HttpException::Kind kind;
@@ -175,8 +214,14 @@ TEST_F(FileCacheManagerTest, FailedDownloadLeavesNothingBehind) {
       {"file:///etc/passwd", HttpException::Kind::invalidRequest,
        "only http and https addresses are requested"},
       {"no address at all", HttpException::Kind::invalidRequest, "HttpException: invalid request"},
+      // Past the download limit: "/big" never sends its body here, its Content-Length alone
+      // fails it; "/chunked" has none and fails by the bytes that arrive.
+      {server_.url("/big"), HttpException::Kind::transport,
+       "HttpException: GET " + server_.url("/big") + " failed: " + tooLarge},
+      {server_.url("/chunked"), HttpException::Kind::transport,
+       "HttpException: GET " + server_.url("/chunked") + " failed: " + tooLarge},
   };
-  FileCacheManager cache(runner_, options());
+  FileCacheManager cache(runner_, limited);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     auto download = cache.downloadFile(c.url);
@@ -236,22 +281,14 @@ TEST_F(FileCacheManagerTest, KeepsWithinItsSizeAndAge) {
   FileCacheOptions limited = options();
   limited.maxFiles = 2;
   FileCacheManager cache(runner_, limited);
-  auto download = [&](const std::string& name) {
-    auto future = cache.downloadFile(server_.url("/media/clip.mp4?copy=" + name));
-    EXPECT_TRUE(runUntilCompleted(runner_, future));
-    EXPECT_FALSE(future.hasError());
-    return future.isCompleted() && !future.hasError() ? future.get() : fs::path();
-  };
-  auto age = [](const fs::path& path, std::chrono::hours by) {
-    fs::last_write_time(path, fs::file_time_type::clock::now() - by);
-  };
+  auto download = [&](const std::string& name) { return downloadCopy(cache, name); };
   fs::path a = download("a");
   fs::path b = download("b");
-  age(a, std::chrono::hours(2));
-  age(b, std::chrono::hours(1));
+  lastUsedAgo(a, std::chrono::hours(2));
+  lastUsedAgo(b, std::chrono::hours(1));
   const fs::path foreign = directory_ / "notes.txt";
   std::ofstream(foreign) << "not ours";
-  age(foreign, std::chrono::hours(24 * 40));
+  lastUsedAgo(foreign, std::chrono::hours(24 * 40));
 
   // Over the count: the oldest goes.
   fs::path c = download("c");
@@ -260,12 +297,54 @@ TEST_F(FileCacheManagerTest, KeepsWithinItsSizeAndAge) {
   EXPECT_TRUE(fs::exists(c));
 
   // Past the stale period: it goes even within the count.
-  age(b, std::chrono::hours(24 * 31));
+  lastUsedAgo(b, std::chrono::hours(24 * 31));
   fs::path d = download("d");
   EXPECT_FALSE(fs::exists(b));
   EXPECT_TRUE(fs::exists(c));
   EXPECT_TRUE(fs::exists(d));
   EXPECT_TRUE(fs::exists(foreign));
+}
+
+TEST_F(FileCacheManagerTest, DownloadExactlyAtItsLimitIsKept) {
+  EXPECT_EQ(FileCacheOptions{}.maxDownloadBytes, 256u << 20);
+  FileCacheOptions limited = options();
+  limited.maxDownloadBytes = clip_.size();
+  FileCacheManager cache(runner_, limited);
+  for (const char* path : {"/big", "/chunked"}) {
+    SCOPED_TRACE(path);
+    server_.openGate();
+    auto download = cache.downloadFile(server_.url(path));
+    complete(download);
+    ASSERT_FALSE(download.hasError());
+    EXPECT_EQ(readFile(download.get()), clip_);
+  }
+}
+
+TEST_F(FileCacheManagerTest, KeepsWithinItsBytesLeastRecentlyUsedFirst) {
+  EXPECT_EQ(FileCacheOptions{}.maxCacheBytes, 1u << 30);
+  FileCacheOptions limited = options();
+  limited.maxCacheBytes = clip_.size() * 5 / 2;  // room for two clips
+  FileCacheManager cache(runner_, limited);
+  auto download = [&](const std::string& name) { return downloadCopy(cache, name); };
+  fs::path a = download("a");
+  fs::path b = download("b");
+  lastUsedAgo(a, std::chrono::hours(2));
+  lastUsedAgo(b, std::chrono::hours(1));
+  // Finding the older one in the cache makes it the most recently used.
+  EXPECT_EQ(cache.getFileFromCache(server_.url("/media/clip.mp4?copy=a")), a);
+
+  fs::path c = download("c");
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(c));
+
+  // The new file stays even when it alone is over the limit.
+  limited.maxCacheBytes = 1;
+  FileCacheManager tiny(runner_, limited);
+  auto only = tiny.downloadFile(server_.url("/media/clip.mp4?copy=d"));
+  complete(only);
+  ASSERT_FALSE(only.hasError());
+  EXPECT_EQ(filesIn(directory_), std::vector<fs::path>{only.get()});
 }
 
 }  // namespace

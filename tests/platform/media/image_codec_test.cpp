@@ -1,8 +1,10 @@
 #include "platform/media/image_codec.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,7 +83,7 @@ TEST(ImageCodecTest, CmykJpegDecodesToItsColours) {
   expectNear(pixelAt(*image, 4, 4), 0xFF00FFFFu, 3);
 }
 
-TEST(ImageCodecTest, DownscalesToFitKeepingAspect) {
+TEST(ImageCodecTest, DownscalesToFitKeepingAspectAndTheWholeSize) {
   auto png = makePng(200, 100, [](cairo_t* cr) {
     cairo_set_source_rgb(cr, 0, 0.5, 0);
     cairo_paint(cr);
@@ -92,15 +94,19 @@ TEST(ImageCodecTest, DownscalesToFitKeepingAspect) {
     TargetSize target;
     int width, height;
   } cases[] = {
-      {&png, {50, 50}, 50, 25}, {&png, {0, 20}, 40, 20},  {&png, {400, 400}, 200, 100},
-      {&png, {0, 0}, 200, 100}, {&jpeg, {32, 0}, 32, 16}, {&jpeg, {100, 100}, 100, 50},
-      {&jpeg, {1, 1}, 1, 1},    {&png, {3, 1000}, 3, 2},
+      {&png, {50, 50}, 50, 25},   {&png, {0, 20}, 40, 20},  {&png, {400, 400}, 200, 100},
+      {&png, {0, 0}, 200, 100},   {&jpeg, {32, 0}, 32, 16}, {&jpeg, {100, 100}, 100, 50},
+      {&jpeg, {1, 1}, 1, 1},      {&png, {3, 1000}, 3, 2},  {&png, {100, 0}, 100, 50},
+      {&jpeg, {128, 0}, 128, 64},  // the decoder's own reduction alone
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.target.width) + "x" + std::to_string(c.target.height));
     auto image = decodeImage(*c.bytes, c.target);
     EXPECT_EQ(image->width(), c.width);
     EXPECT_EQ(image->height(), c.height);
+    // Reduced or not, it stands for the whole picture.
+    EXPECT_EQ(image->sourceWidth(), c.bytes == &png ? 200 : 256);
+    EXPECT_EQ(image->sourceHeight(), c.bytes == &png ? 100 : 128);
     // A flat picture stays flat, edges included: nothing bleeds in from outside.
     expectNear(pixelAt(*image, 0, 0), 0xFF008000u, 3);
     expectNear(pixelAt(*image, c.width - 1, c.height - 1), 0xFF008000u, 3);
@@ -120,6 +126,138 @@ TEST(ImageCodecTest, DownscalingAveragesInsteadOfPickingPixels) {
   auto image = decodeImage(stripes, {16, 16});
   ASSERT_EQ(image->width(), 16);
   for (int x = 0; x < 16; ++x) expectNear(pixelAt(*image, x, 8), 0xFF808080u, 24);
+}
+
+// A 4 x 2 PNG in libpng's `format` from 8-bit straight RGBA pixels (`colormap` for the
+// colour-mapped formats), interlaced when asked.
+std::vector<std::uint8_t> pngOfFormat(png_uint_32 format, const std::uint8_t (&rgba)[8][4],
+                                      bool interlaced = false) {
+  // The simplified writer converts from its own layout, so it is given RGBA and told so; the
+  // colour-mapped formats get a palette of the eight colours.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 4;
+  image.height = 2;
+  std::vector<std::uint8_t> out;
+  if (!interlaced) {
+    image.format = format;
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> colormap;
+    if (format & PNG_FORMAT_FLAG_COLORMAP) {
+      image.colormap_entries = 8;
+      for (int i = 0; i < 8; ++i) {
+        pixels.push_back(static_cast<std::uint8_t>(i));
+        colormap.insert(colormap.end(), rgba[i], rgba[i] + 4);
+      }
+    } else {
+      // Converted to the format's own layout by a second image struct reading RGBA.
+      png_image source{};
+      source.version = PNG_IMAGE_VERSION;
+      source.width = 4;
+      source.height = 2;
+      source.format = PNG_FORMAT_RGBA;
+      std::vector<std::uint8_t> flat;
+      for (const auto& p : rgba) flat.insert(flat.end(), p, p + 4);
+      png_alloc_size_t size = 0;
+      png_image_write_to_memory(&source, nullptr, &size, 0, flat.data(), 0, nullptr);
+      std::vector<std::uint8_t> rgbaPng(size);
+      png_image_write_to_memory(&source, rgbaPng.data(), &size, 0, flat.data(), 0, nullptr);
+      png_image read{};
+      read.version = PNG_IMAGE_VERSION;
+      png_image_begin_read_from_memory(&read, rgbaPng.data(), size);
+      read.format = format;
+      pixels.resize(PNG_IMAGE_SIZE(read));
+      png_image_finish_read(&read, nullptr, pixels.data(), 0, nullptr);
+    }
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0,
+                              colormap.empty() ? nullptr : colormap.data());
+    out.resize(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0,
+                                          colormap.empty() ? nullptr : colormap.data()));
+    out.resize(size);
+    return out;
+  }
+  // Interlaced RGBA through the row writer.
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+        bytes->insert(bytes->end(), data, data + length);
+      },
+      nullptr);
+  png_set_IHDR(png, info, 4, 2, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::uint8_t rows[2][16];
+  for (int i = 0; i < 8; ++i) std::memcpy(&rows[i / 4][(i % 4) * 4], rgba[i], 4);
+  png_bytep rowPointers[2] = {rows[0], rows[1]};
+  png_set_rows(png, info, rowPointers);
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+TEST(ImageCodecTest, EveryPngLayoutDecodesToTheSameColoursWholeAndReduced) {
+  // Pairs of equal pixels side by side, so a twofold reduction keeps the colours.
+  const std::uint8_t rgba[8][4] = {
+      {200, 100, 50, 255}, {200, 100, 50, 255}, {128, 128, 128, 128}, {128, 128, 128, 128},
+      {0, 0, 255, 255},    {0, 0, 255, 255},    {10, 20, 30, 0},      {10, 20, 30, 0},
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    bool grey;
+    bool alpha;
+  } cases[] = {
+      {"rgba", pngOfFormat(PNG_FORMAT_RGBA, rgba), false, true},
+      {"rgb", pngOfFormat(PNG_FORMAT_RGB, rgba), false, false},
+      {"grey", pngOfFormat(PNG_FORMAT_GRAY, rgba), true, false},
+      {"grey and alpha", pngOfFormat(PNG_FORMAT_GA, rgba), true, true},
+      {"palette", pngOfFormat(PNG_FORMAT_RGBA_COLORMAP, rgba), false, true},
+      {"16-bit linear", pngOfFormat(PNG_FORMAT_LINEAR_RGB_ALPHA, rgba), false, true},
+      {"interlaced", pngOfFormat(PNG_FORMAT_RGBA, rgba, true), false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto whole = decodeImage(c.bytes);
+    auto reduced = decodeImage(c.bytes, {2, 1});
+    ASSERT_EQ(whole->width(), 4);
+    ASSERT_EQ(reduced->width(), 2);
+    ASSERT_EQ(reduced->height(), 1);
+    for (int i = 0; i < 8; ++i) {
+      SCOPED_TRACE(i);
+      const auto* p = rgba[i];
+      // Without alpha the writer put translucent pixels on black: only opaque ones are known.
+      if (!c.alpha && p[3] != 255) continue;
+      const unsigned alpha = p[3];
+      const std::uint32_t pixel = pixelAt(*whole, i % 4, i / 4);
+      if (c.grey) {
+        // Grey by the writer's own weighing: only its greyness and alpha are checked.
+        EXPECT_EQ(pixel >> 24, alpha);
+        EXPECT_EQ(pixel >> 16 & 0xFF, pixel & 0xFF);
+        EXPECT_EQ(pixel >> 8 & 0xFF, pixel & 0xFF);
+        continue;
+      }
+      auto channel = [&](int k) -> std::uint32_t { return (p[k] * alpha + 127) / 255; };
+      const std::uint32_t expected = alpha << 24 | channel(0) << 16 | channel(1) << 8 | channel(2);
+      // The linear 16-bit file goes through a gamma round trip: a few steps of slack.
+      expectNear(pixel, expected, std::string(c.name) == "16-bit linear" ? 4 : 1);
+    }
+    // A reduced pixel is the mean of its 2 x 2 block of premultiplied pixels of the whole one.
+    for (int x = 0; x < 2; ++x) {
+      std::uint32_t mean = 0;
+      for (int shift : {24, 16, 8, 0}) {
+        unsigned sum = 0;
+        for (int dy = 0; dy < 2; ++dy) {
+          for (int dx = 0; dx < 2; ++dx) sum += pixelAt(*whole, 2 * x + dx, dy) >> shift & 0xFF;
+        }
+        mean |= ((sum + 2) / 4) << shift;
+      }
+      expectNear(pixelAt(*reduced, x, 0), mean, 1);
+    }
+  }
 }
 
 // `png` with its IHDR size replaced (and the chunk's CRC made right again).

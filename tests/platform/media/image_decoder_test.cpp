@@ -188,6 +188,21 @@ TEST_F(ImageDecoderTest, CacheForgetsFailuresAndKeepsItsBudget) {
   EXPECT_TRUE(cache.contains({"2", {}}));
   EXPECT_TRUE(cache.contains({"3", {}}));
   EXPECT_EQ(cache.byteSize(), 2 * imageBytes);
+
+  // A smaller budget lets the least recently used go at once; "2" was used last.
+  auto touched = cache.get({"2", {}}, [&] { return decoder.decode(bytes); });
+  cache.setMaxBytes(imageBytes + 1);
+  EXPECT_TRUE(cache.contains({"2", {}}));
+  EXPECT_FALSE(cache.contains({"3", {}}));
+  EXPECT_EQ(cache.byteSize(), imageBytes);
+}
+
+TEST(ImageCacheBudgetTest, TwoSurfacesOfPixelsAtLeastTheFloor) {
+  // A phone at 390 x 844 and device pixel ratio 3.
+  EXPECT_EQ(ImageCache::budgetForSurface(1170, 2532), std::size_t{2} * 1170 * 2532 * 4);
+  EXPECT_EQ(ImageCache::budgetForSurface(320, 240), ImageCache::kMinBytes);
+  EXPECT_EQ(ImageCache::budgetForSurface(0, -5), ImageCache::kMinBytes);
+  EXPECT_EQ(ImageCache().maxBytes(), ImageCache::kMinBytes);
 }
 
 }  // namespace

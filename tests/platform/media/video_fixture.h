@@ -5,10 +5,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ui/painting/image.h"
 
@@ -37,17 +40,36 @@ inline int bandFrameIndex(const ui::Image& image) {
   return index;
 }
 
-// Writes an MPEG-4 Part 2 clip (in an MP4 file, or the `container` named): `frames` flat grey
-// frames (frameLuma) of `width` x `height` at `fps`, with a key frame every `keyFrameInterval`
-// frames.
+// `count` copies of `bytes`, each with a run of up to 48 random bytes written over it at a random
+// place (headers, sample tables or pictures), the same for the same `seed`.
+inline std::vector<std::string> damagedCopies(const std::string& bytes, int count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> copies;
+  for (int round = 0; round < count; ++round) {
+    std::string copy = bytes;
+    const std::size_t start = random() % copy.size();
+    const std::size_t end = std::min(copy.size(), start + 1 + random() % 48);
+    for (std::size_t i = start; i < end; ++i) copy[i] = static_cast<char>(random());
+    copies.push_back(std::move(copy));
+  }
+  return copies;
+}
+
+// Writes an MPEG-4 Part 2 clip (or one of the `codec` named; in an MP4 file, or the
+// `container` named): `frames` flat grey frames (frameLuma) of `width` x `height` at `fps`, with a
+// key frame every `keyFrameInterval` frames. A `bitstreamPixelAspect` is written into the video's
+// own headers only, not into the container's.
 inline void makeVideo(const std::string& path, int frames, int fps = 10, int width = 64,
-                      int height = 48, int keyFrameInterval = 3, const char* container = "mp4") {
+                      int height = 48, int keyFrameInterval = 3, const char* container = "mp4",
+                      AVRational bitstreamPixelAspect = {0, 1},
+                      AVCodecID codecId = AV_CODEC_ID_MPEG4) {
   AVFormatContext* output = nullptr;
   if (avformat_alloc_output_context2(&output, nullptr, container, path.c_str()) < 0) {
     throw std::runtime_error(std::string("no muxer for ") + container);
   }
-  const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-  if (!encoder) throw std::runtime_error("no mpeg4 encoder");
+  const AVCodec* encoder = avcodec_find_encoder(codecId);
+  if (!encoder)
+    throw std::runtime_error(std::string("no encoder for ") + avcodec_get_name(codecId));
   AVStream* stream = avformat_new_stream(output, nullptr);
   AVCodecContext* codec = avcodec_alloc_context3(encoder);
   codec->width = width;
@@ -55,6 +77,7 @@ inline void makeVideo(const std::string& path, int frames, int fps = 10, int wid
   codec->time_base = {1, fps};
   codec->framerate = {fps, 1};
   codec->pix_fmt = AV_PIX_FMT_YUV420P;
+  codec->sample_aspect_ratio = bitstreamPixelAspect;
   codec->gop_size = keyFrameInterval;
   codec->max_b_frames = 0;
   codec->flags |= AV_CODEC_FLAG_QSCALE;
@@ -62,6 +85,7 @@ inline void makeVideo(const std::string& path, int frames, int fps = 10, int wid
   if (output->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (avcodec_open2(codec, encoder, nullptr) < 0) throw std::runtime_error("encoder failed");
   avcodec_parameters_from_context(stream->codecpar, codec);
+  stream->codecpar->sample_aspect_ratio = {0, 1};
   stream->time_base = codec->time_base;
   if (avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
     throw std::runtime_error("cannot write " + path);

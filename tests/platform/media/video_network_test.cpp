@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/media/video_player_controller.h"
 #include "tests/platform/media/media_fixtures.h"
@@ -26,7 +27,8 @@ std::string readFile(const std::filesystem::path& path) {
 }
 
 // An HTTP server on a loopback port, serving the clip in MP4 and MPEG-TS form, playlists
-// pointing at the TS clip through a URL given per playlist, and a path that never answers.
+// pointing at the TS clip through a URL given per playlist, a path that never answers, and the
+// committed 12.8 s clip handed out only up to a byte count the test moves (the gate).
 class VideoNetworkTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,6 +52,23 @@ class VideoNetworkTest : public ::testing::Test {
               req.get_param_value("segment") + "\n#EXT-X-ENDLIST\n",
           "application/vnd.apple.mpegurl");
     });
+    gated_ = readFile(testing::mediaFixture("h264_12800ms.mp4"));
+    server_.Get("/gated.mp4", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(
+          gated_.size(), "video/mp4",
+          [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            std::unique_lock lock(mutex_);
+            released_.wait_for(lock, 30s, [&] { return release_ || gate_ > offset; });
+            if (gate_ <= offset) return false;
+            const std::size_t count = std::min(length, gate_ - offset);
+            lock.unlock();
+            return sink.write(gated_.data() + offset, count);
+          });
+    });
+    server_.Get(R"(/damaged/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::size_t i = std::stoul(req.matches[1]);
+      if (i < damaged_.size()) res.set_content(damaged_[i], "video/mp4");
+    });
     server_.Get("/never", [this](const httplib::Request&, httplib::Response& res) {
       std::unique_lock lock(mutex_);
       released_.wait_for(lock, 30s, [this] { return release_; });
@@ -71,6 +90,15 @@ class VideoNetworkTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
+  // Lets the gated clip out up to `bytes`.
+  void openGate(std::size_t bytes) {
+    {
+      std::lock_guard lock(mutex_);
+      gate_ = bytes;
+    }
+    released_.notify_all();
+  }
+
   std::string url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
@@ -89,7 +117,9 @@ class VideoNetworkTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
-  std::string mp4_, ts_;
+  std::string mp4_, ts_, gated_;
+  std::vector<std::string> damaged_;  // served at /damaged/<index>
+  std::size_t gate_ = 0;              // guarded by mutex_
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
@@ -116,6 +146,71 @@ TEST_F(VideoNetworkTest, PlaysOverHttp) {
   }
   EXPECT_TRUE(controller->value().isCompleted);
   EXPECT_EQ(controller->value().position, 1s);
+}
+
+TEST_F(VideoNetworkTest, BufferedShowsWhatHasArrived) {
+  using Ranges = std::vector<DurationRange>;
+  // The header and the first second or so of the clip.
+  openGate(12 * 1024);
+  auto initialized = open(url("/gated.mp4"));
+  ASSERT_FALSE(initialized.hasError()) << *controller->value().errorDescription;
+  ASSERT_TRUE(pumpUntil(runner, [&] {
+    return controller->isDecoderIdle() && !controller->value().buffered.empty();
+  })) << controller->value().toString();
+  const Ranges early = controller->value().buffered;
+  ASSERT_EQ(early.size(), 1u) << controller->value().toString();
+  EXPECT_EQ(early[0].start, 0s);
+  EXPECT_GT(early[0].end, 300ms);  // past the frames queued
+  EXPECT_LT(early[0].end, 12800ms);
+
+  // A seek past what has arrived reads on from its key frame to the end, a range of its own.
+  openGate(gated_.size());
+  controller->seekTo(12s);
+  ASSERT_TRUE(pumpUntil(runner, [&] {
+    const auto& value = controller->value();
+    return !value.isBuffering && controller->isDecoderIdle() && value.buffered.size() == 2 &&
+           value.buffered[1].end == 12800ms;
+  })) << controller->value().toString();
+  EXPECT_EQ(controller->value().buffered, (Ranges{early[0], {12s, 12800ms}}));
+
+  // Reading from the start again grows the first range, until the ranges meet.
+  controller->seekTo(0s);
+  controller->play();
+  for (int frame = 0; frame < 130 && controller->value().buffered.size() > 1; ++frame) {
+    ASSERT_TRUE(pumpUntil(runner, [&] {
+      return !controller->value().isBuffering && controller->isDecoderIdle();
+    })) << controller->value().toString();
+    ASSERT_GE(controller->value().buffered[0].end, early[0].end);
+    runner.advance(100ms);
+  }
+  EXPECT_EQ(controller->value().buffered, (Ranges{{0s, 12800ms}}));
+}
+
+TEST_F(VideoNetworkTest, DamagedStreamsPlayOrFailButNeverCrash) {
+  // The H.264 clip with runs of random bytes over it (its sample tables too, which the buffered
+  // ranges are read from), and cut off part way.
+  damaged_ = testing::damagedCopies(gated_, 12, 4321);
+  damaged_.push_back(gated_.substr(0, gated_.size() * 2 / 5));
+  for (std::size_t i = 0; i < damaged_.size(); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    auto initialized = open(url("/damaged/" + std::to_string(i)));
+    if (initialized.hasError()) {
+      EXPECT_TRUE(controller->value().hasError());
+      continue;
+    }
+    controller->play();
+    for (int step = 0; step < 20 && controller->value().isPlaying; ++step) {
+      pumpUntil(runner,
+                [&] { return !controller->value().isBuffering && controller->isDecoderIdle(); });
+      runner.advance(100ms);
+    }
+    const auto& value = controller->value();
+    EXPECT_FALSE(value.isPlaying && value.hasError());
+    for (const DurationRange& range : value.buffered) {
+      EXPECT_LE(0s, range.start);
+      EXPECT_LE(range.start, range.end);
+    }
+  }
 }
 
 TEST_F(VideoNetworkTest, PlaylistsMayNotReachLocalFiles) {

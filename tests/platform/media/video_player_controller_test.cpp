@@ -8,6 +8,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/media/media_error.h"
 #include "tests/platform/media/media_fixtures.h"
@@ -55,7 +57,9 @@ struct VideoPlayerControllerTest : ::testing::Test {
 
   // Opens `source` and waits until it is initialised and shows its first frame.
   void open(const std::string& source = gClip) {
-    controller = VideoPlayerController::create(source, VideoSourceKind::file, runner);
+    if (!controller || controller->dataSource() != source) {
+      controller = VideoPlayerController::create(source, VideoSourceKind::file, runner);
+    }
     auto initialized = controller->initialize();
     ASSERT_TRUE(pumpUntil(runner, [&] {
       return initialized.isCompleted() && controller->currentFrame() &&
@@ -95,20 +99,46 @@ TEST(VideoPlayerValueTest, DefaultsAndTextForm) {
   EXPECT_DOUBLE_EQ(value.aspectRatio(), 64.0 / 48.0);
   value.duration = ui::seconds(3723) + ui::Duration(5);
   value.errorDescription = "broken";
-  EXPECT_EQ(value.toString(),
-            "VideoPlayerValue(duration: 1:02:03.000005, size: Size(64.0, 48.0), position: "
-            "0:00:00.000000, isInitialized: true, isPlaying: false, isLooping: false, "
-            "isBuffering: false, isCompleted: false, volume: 1.0, errorDescription: broken)");
+  EXPECT_EQ(
+      value.toString(),
+      "VideoPlayerValue(duration: 1:02:03.000005, size: Size(64.0, 48.0), position: "
+      "0:00:00.000000, buffered: [], isInitialized: true, isPlaying: false, isLooping: "
+      "false, isBuffering: false, isCompleted: false, volume: 1.0, errorDescription: broken)");
   EXPECT_TRUE(value.hasError());
+
+  // Buffered ranges print in order and take part in equality.
+  VideoPlayerValue buffered = value;
+  buffered.buffered = {{0s, 1500ms}, {ui::seconds(3600), ui::seconds(3723)}};
+  EXPECT_NE(buffered, value);
+  EXPECT_NE(buffered.toString().find(
+                "buffered: [DurationRange(start: 0:00:00.000000, end: 0:00:01.500000), "
+                "DurationRange(start: 1:00:00.000000, end: 1:02:03.000000)], isInitialized"),
+            std::string::npos)
+      << buffered.toString();
+  EXPECT_DOUBLE_EQ(buffered.buffered[0].endFraction(3s), 0.5);
+  EXPECT_DOUBLE_EQ(buffered.buffered[0].startFraction(0s), 0.0);  // an unknown length
 }
 
 TEST_F(VideoPlayerControllerTest, InitializeReadsLengthSizeAndFirstFrame) {
-  open();
+  // The value turns initialised together with the first frame: no listener sees a video that
+  // is initialised but has no picture, nor does the initialisation complete without one.
+  controller = VideoPlayerController::create(gClip, VideoSourceKind::file, runner);
+  int pictureless = 0;
+  auto subscription = controller->addListener([&] {
+    if (value().isInitialized && !controller->currentFrame()) ++pictureless;
+  });
+  bool framedWhenDone = false;
+  controller->initialize().onComplete(
+      [&](const ui::Future<void>&) { framedWhenDone = controller->currentFrame() != nullptr; });
+  ASSERT_NO_FATAL_FAILURE(open());
+  EXPECT_EQ(pictureless, 0);
+  EXPECT_TRUE(framedWhenDone);
   EXPECT_TRUE(value().isInitialized);
   EXPECT_EQ(value().duration, 1s);
   EXPECT_EQ(value().size, (ui::Size{64, 48}));
   EXPECT_DOUBLE_EQ(value().aspectRatio(), 64.0 / 48.0);
   EXPECT_EQ(value().position, 0s);
+  EXPECT_EQ(value().buffered, (std::vector<DurationRange>{{0s, 1s}}));  // a local file, whole
   EXPECT_FALSE(value().isPlaying);
   EXPECT_FALSE(value().hasError());
   EXPECT_EQ(controller->currentFrame()->width(), 64);
@@ -118,14 +148,122 @@ TEST_F(VideoPlayerControllerTest, InitializeReadsLengthSizeAndFirstFrame) {
   EXPECT_TRUE(controller->initialize().isCompleted());  // the same future again
 }
 
-TEST_F(VideoPlayerControllerTest, FramesFitAMaximumSize) {
-  controller = VideoPlayerController::create(gClip, VideoSourceKind::file, runner, {32, 32});
-  controller->initialize();
-  ASSERT_TRUE(pumpUntil(runner, [&] { return controller->currentFrame() != nullptr; }));
-  EXPECT_EQ(value().size, (ui::Size{64, 48}));  // the video's own size
-  EXPECT_EQ(controller->currentFrame()->width(), 32);
-  EXPECT_EQ(controller->currentFrame()->height(), 24);
-  EXPECT_EQ(shownFrame(), 0);
+TEST_F(VideoPlayerControllerTest, OpensWhenMadeButStaysUninitialisedUntilAsked) {
+  // The decoder starts with the controller; what it finds waits for initialize(), which then
+  // completes without waiting for the decoder again.
+  struct Case {
+    std::string source;
+    bool opens;
+  } cases[] = {{gClip, true}, {(gDir / "missing.mp4").string(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    controller = VideoPlayerController::create(c.source, VideoSourceKind::file, runner);
+    int heard = 0;
+    auto subscription = controller->addListener([&] { ++heard; });
+    ASSERT_TRUE(pumpUntil(runner, [&] { return controller->isDecoderIdle(); }));
+    EXPECT_FALSE(value().isInitialized);
+    EXPECT_FALSE(value().hasError());
+    EXPECT_EQ(controller->currentFrame(), nullptr);
+    EXPECT_EQ(heard, 0);
+
+    auto initialized = controller->initialize();
+    runner.runUntilIdle();
+    ASSERT_TRUE(initialized.isCompleted());
+    EXPECT_EQ(initialized.hasError(), !c.opens);
+    EXPECT_EQ(value().isInitialized, c.opens);
+    EXPECT_EQ(value().hasError(), !c.opens);
+    EXPECT_EQ(controller->currentFrame() != nullptr, c.opens);
+    EXPECT_GT(heard, 0);
+  }
+}
+
+TEST_F(VideoPlayerControllerTest, FramesFitTheMaximumAndWhatViewsAskFor) {
+  // The 64x48 clip: frames are fitted inside the maximum and the largest view's request, and
+  // never made larger than the video.
+  struct Case {
+    const char* name;
+    TargetSize maxFrameSize;
+    std::vector<TargetSize> views;
+    TargetSize frame;
+  } cases[] = {
+      {"no bound", {}, {}, {64, 48}},
+      {"a maximum", {32, 32}, {}, {32, 24}},
+      {"a smaller view", {}, {{16, 16}}, {16, 12}},
+      {"the largest of two views", {}, {{16, 16}, {40, 40}}, {40, 30}},
+      {"a view larger than the video", {}, {{640, 480}}, {64, 48}},
+      {"a view larger than the maximum", {32, 32}, {{40, 40}}, {32, 24}},
+      {"a view not laid out yet", {}, {{0, 0}}, {64, 48}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller =
+        VideoPlayerController::create(gClip, VideoSourceKind::file, runner, c.maxFrameSize);
+    std::vector<VideoPlayerController::FrameSizeRequest> requests;
+    for (TargetSize view : c.views) requests.push_back(controller->requestFrameSize(view));
+    ASSERT_NO_FATAL_FAILURE(open());
+    // The decoder started when the controller was made, perhaps before the requests: the frames
+    // decoded after a seek surely follow them.
+    controller->seekTo(0ms);
+    settle();
+    EXPECT_EQ(value().size, (ui::Size{64, 48}));  // the video's own size
+    EXPECT_EQ(controller->currentFrame()->width(), c.frame.width);
+    EXPECT_EQ(controller->currentFrame()->height(), c.frame.height);
+    // A smaller frame stands for the whole picture.
+    EXPECT_EQ(controller->currentFrame()->sourceWidth(), 64);
+    EXPECT_EQ(controller->currentFrame()->sourceHeight(), 48);
+    EXPECT_EQ(shownFrame(), 0);
+  }
+
+  // Requests change and go while the video is open; frames decoded afterwards follow them.
+  controller = VideoPlayerController::create(gClip, VideoSourceKind::file, runner, {48, 48});
+  ASSERT_NO_FATAL_FAILURE(open());
+  auto frameWidthAfterSeek = [&] {
+    controller->seekTo(0ms);
+    settle();
+    return controller->currentFrame()->width();
+  };
+  auto small = controller->requestFrameSize({16, 16});
+  EXPECT_EQ(frameWidthAfterSeek(), 16);
+  small.update({32, 32});
+  EXPECT_EQ(frameWidthAfterSeek(), 32);
+  small.cancel();
+  EXPECT_EQ(frameWidthAfterSeek(), 48);
+  {
+    auto scoped = controller->requestFrameSize({24, 24});
+    EXPECT_EQ(frameWidthAfterSeek(), 24);
+  }
+  EXPECT_EQ(frameWidthAfterSeek(), 48);
+  // A request may outlive its controller.
+  auto late = controller->requestFrameSize({8, 8});
+  controller.reset();
+  late.update({4, 4});
+}
+
+TEST_F(VideoPlayerControllerTest, PixelsWiderThanTallOnlyInTheBitstreamWidenThePicture) {
+  // An H.264 MP4 is opened without probing; its container does not say how wide a pixel is, the
+  // first decoded frame does.
+  const std::string clip = (gDir / "wide_pixels.mp4").string();
+  makeVideo(clip, 3, 10, 64, 48, 3, "mp4", {2, 1}, AV_CODEC_ID_H264);
+  ASSERT_NO_FATAL_FAILURE(open(clip));
+  EXPECT_EQ(value().size, (ui::Size{128, 48}));
+  EXPECT_EQ(controller->currentFrame()->width(), 128);
+  EXPECT_EQ(controller->currentFrame()->height(), 48);
+}
+
+TEST(VideoDecoderTest, CodecThreadsGrowWithThePicture) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  struct Case {
+    int width, height, threads;
+  } cases[] = {
+      {160, 90, 1},
+      {640, 360, 1},
+      {1280, 720, std::min(2, cores)},
+      {1920, 1080, std::min(4, cores)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VideoDecoder::codecThreadsFor(c.width, c.height), c.threads)
+        << c.width << "x" << c.height;
+  }
 }
 
 TEST_F(VideoPlayerControllerTest, PlaysOnTheRunnersClockAndPauses) {
@@ -361,15 +499,7 @@ TEST_F(VideoPlayerControllerTest, DamagedDataPlaysOrFailsButNeverCrashes) {
   const auto tsPath = (gDir / "clip.ts").string();
   makeVideo(tsPath, 10, 10, 64, 48, 3, "mpegts");
   const std::string ts = readFile(tsPath);
-  std::mt19937 random(1234);
-  std::vector<std::string> damaged;
-  for (int round = 0; round < 12; ++round) {
-    std::string bytes = clip;
-    const std::size_t start = random() % bytes.size();
-    const std::size_t end = std::min(bytes.size(), start + 1 + random() % 48);
-    for (std::size_t i = start; i < end; ++i) bytes[i] = static_cast<char>(random());
-    damaged.push_back(std::move(bytes));
-  }
+  std::vector<std::string> damaged = testing::damagedCopies(clip, 12, 1234);
   damaged.push_back(ts.substr(0, ts.size() * 3 / 5));
 
   for (std::size_t i = 0; i < damaged.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ui/async/task.h"
@@ -44,6 +45,22 @@ Task<std::string> catchFromInner(Future<int> a) {
   }
   co_return "not reached";
 }
+
+// Counts the copies made of it; a moved-from one is no longer intact.
+struct Counted {
+  explicit Counted(int* copies) : copies(copies) {}
+  Counted(const Counted& other) : copies(other.copies), intact(other.intact) { ++*copies; }
+  Counted(Counted&& other) noexcept
+      : copies(other.copies), intact(std::exchange(other.intact, false)) {}
+  Counted& operator=(const Counted&) = delete;
+  Counted& operator=(Counted&&) = delete;
+
+  int* copies;
+  bool intact = true;
+};
+
+Task<Counted> passOn(Future<Counted> future) { co_return co_await std::move(future); }
+Task<Counted> passOnCopy(Future<Counted> future) { co_return co_await future; }
 
 TEST_F(FutureTest, TasksAwaitFuturesAndOtherTasks) {
   Promise<int> source;
@@ -138,6 +155,41 @@ TEST_F(FutureTest, AbandonedPromiseReleasesTheWaitingCoroutine) {
   runner.runUntilIdle();
   EXPECT_FALSE(task.isCompleted());
   EXPECT_TRUE(watch.expired()) << "the suspended frame and its parameters were freed";
+}
+
+TEST_F(FutureTest, AwaitingAnRvalueMovesTheValueOnlyWhenNothingElseCanReadIt) {
+  int copies = 0;
+  // The only handle, its promise gone: moved through, and so is the task's own result.
+  Task<Counted> sole = passOn(Future<Counted>::ready(Counted(&copies)));
+  runner.runUntilIdle();
+  ASSERT_TRUE(sole.isCompleted());
+  EXPECT_TRUE(sole.get().intact);
+  EXPECT_EQ(copies, 0);
+
+  // Awaited as an lvalue: copied.
+  Task<Counted> lvalue = passOnCopy(Future<Counted>::ready(Counted(&copies)));
+  runner.runUntilIdle();
+  EXPECT_TRUE(lvalue.get().intact);
+  EXPECT_EQ(copies, 1);
+
+  // Another copy of the future still reads it: copied.
+  copies = 0;
+  Future<Counted> shared = Future<Counted>::ready(Counted(&copies));
+  Task<Counted> beside = passOn(shared);
+  runner.runUntilIdle();
+  EXPECT_TRUE(beside.get().intact);
+  EXPECT_TRUE(shared.get().intact);
+  EXPECT_EQ(copies, 1);
+
+  // A promise that can still hand out the future: copied.
+  copies = 0;
+  Promise<Counted> promise;
+  Task<Counted> early = passOn(promise.future());
+  promise.setValue(Counted(&copies));
+  runner.runUntilIdle();
+  EXPECT_TRUE(early.get().intact);
+  EXPECT_TRUE(promise.future().get().intact);
+  EXPECT_EQ(copies, 1);
 }
 
 }  // namespace

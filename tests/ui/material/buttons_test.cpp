@@ -168,6 +168,44 @@ TEST(ButtonsTest, DefaultButtonIsAtLeast64By36InsideA48HighTapTarget) {
   EXPECT_EQ(presses, 1);
 }
 
+TEST(ButtonsTest, TapTargetPassesTheConstraintsOnAndOnlyGrowsASmallerButton) {
+  struct Case {
+    const char* name;
+    BoxConstraints constraints;
+    Size target;
+    Size button;
+  };
+  const Case cases[] = {
+      // A grid cell fixes the button's size, taller than the tap target.
+      {"tight cell", BoxConstraints::tight({143, 75}), {143, 75}, {143, 75}},
+      // Tight constraints below the tap target's minimum win over it.
+      {"tight and small", BoxConstraints::tight({30, 30}), {30, 30}, {30, 30}},
+      // Loose: the button keeps its own size and the target grows it to 48 high.
+      {"loose", BoxConstraints::loose({300, 300}), {64, 48}, {64, 36}},
+      // A minimum height above the button's own reaches the button itself.
+      {"minimum height", BoxConstraints{0, 300, 60, 300}, {64, 60}, {64, 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WidgetTester tester;
+    tester.pumpWidget(make<MaterialApp>({.home = make<Align>({
+                                             .alignment = Alignment::topLeft(),
+                                             .child = make<ConstrainedBox>({
+                                                 .constraints = c.constraints,
+                                                 .child = make<TextButton>({
+                                                     .onPressed = [] {},
+                                                     .child = Text::plain("Go"),
+                                                 }),
+                                             }),
+                                         })}));
+    EXPECT_EQ(tester.getSize(find::bySubtype<ButtonStyleButton>()), c.target);
+    Rect button = tester.getRect(find::byType<Material>().last());
+    EXPECT_EQ(button.size(), c.button);
+    // Centred in the target.
+    EXPECT_EQ(button.center(), tester.getRect(find::bySubtype<ButtonStyleButton>()).center());
+  }
+}
+
 TEST(InkWellTest, TapCallsBackAndShowsInkWhilePressed) {
   WidgetTester tester;
   int taps = 0;

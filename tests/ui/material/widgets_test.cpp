@@ -10,6 +10,7 @@
 #include "ui/material/progress_indicator.h"
 #include "ui/material/scaffold.h"
 #include "ui/material/shadows.h"
+#include "ui/rendering/render_box.h"
 #include "ui/testing/widget_tester.h"
 #include "ui/widgets/basic.h"
 #include "ui/widgets/text.h"
@@ -44,23 +45,113 @@ TEST(MaterialWidgetsTest, CardHasAMarginOf4AroundItsMaterial) {
   EXPECT_EQ(material.args().color, Colors::white);
 }
 
-TEST(MaterialWidgetsTest, ListTileHeightsByLines) {
+TEST(MaterialWidgetsTest, ListTileGeometryByLines) {
+  struct Case {
+    const char* name;
+    ListTile::Args args;
+    double height;
+    // Where the lines sit in the tile: the title's top for one line, else the baselines.
+    std::optional<double> titleTop;
+    std::optional<double> titleBaseline;
+    std::optional<double> subtitleBaseline;
+  };
+  auto title = [] { return Text::plain("title"); };
+  auto subtitle = [] { return Text::plain("subtitle"); };
+  const Case cases[] = {
+      {"one line", {.title = title()}, 56, {}, {}, {}},
+      // The minimum height holds inside the content padding.
+      {"one line padded",
+       {.title = title(), .contentPadding = EdgeInsets::symmetric(16, 8)},
+       72,
+       {},
+       {},
+       {}},
+      {"dense", {.title = title(), .dense = true}, 48, {}, {}, {}},
+      {"two lines", {.title = title(), .subtitle = subtitle()}, 72, {}, 32, 52},
+      {"two lines padded",
+       {.title = title(), .subtitle = subtitle(), .contentPadding = EdgeInsets::all(10)},
+       92,
+       {},
+       42,
+       62},
+      {"three lines",
+       {.title = title(), .subtitle = subtitle(), .isThreeLine = true},
+       88,
+       {},
+       28,
+       48},
+      {"dense two lines",
+       {.title = title(), .subtitle = subtitle(), .dense = true},
+       64,
+       {},
+       28,
+       48},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WidgetTester tester;
+    tester.pumpWidget(
+        make<MaterialApp>({.home = make<Column>({.children = {make<ListTile>(c.args)}})}));
+    Rect tile = tester.getRect(find::byType<ListTile>());
+    EXPECT_EQ(tile.height(), c.height);
+    Rect titleRect = tester.getRect(find::text("title"));
+    EXPECT_EQ(titleRect.left, c.args.contentPadding ? c.args.contentPadding->left : 16);
+    auto baseline = [&](const char* text) {
+      return tester.getTopLeft(find::text(text)).dy - tile.top +
+             *static_cast<RenderBox*>(tester.renderObject(find::text(text)))
+                  ->getDistanceToBaseline(TextBaseline::alphabetic);
+    };
+    if (!c.titleBaseline) {
+      double top = c.args.contentPadding ? c.args.contentPadding->top : 0;
+      double inner = c.height - 2 * top;
+      EXPECT_DOUBLE_EQ(titleRect.top - tile.top, top + (inner - titleRect.height()) / 2);
+    } else {
+      EXPECT_DOUBLE_EQ(baseline("title"), *c.titleBaseline);
+      EXPECT_DOUBLE_EQ(baseline("subtitle"), *c.subtitleBaseline);
+    }
+  }
+}
+
+TEST(MaterialWidgetsTest, ListTilePlacesLeadingAndTrailingAndStacksLinesThatDoNotFit) {
   WidgetTester tester;
+  auto icon = [](KeyPtr key, double side) {
+    return make<SizedBox>({.key = std::move(key), .width = side, .height = side});
+  };
+  auto leading = ValueKey<std::string>::make("leading");
+  auto trailing = ValueKey<std::string>::make("trailing");
+  const TextStyle big{.fontSize = 40};
   tester.pumpWidget(make<MaterialApp>(
       {.home = make<Column>(
            {.children = {
-                make<ListTile>({.title = Text::plain("one")}),
-                make<ListTile>({.title = Text::plain("two"), .subtitle = Text::plain("sub")}),
-                make<ListTile>({.title = Text::plain("three"),
+                make<ListTile>({.leading = icon(leading, 24),
+                                .title = Text::plain("one"),
+                                .trailing = icon(trailing, 24)}),
+                make<ListTile>({.leading = icon(ValueKey<std::string>::make("tall"), 100),
+                                .title = Text::plain("three"),
                                 .subtitle = Text::plain("sub"),
                                 .isThreeLine = true}),
-                make<ListTile>({.title = Text::plain("dense"), .dense = true}),
+                make<ListTile>({.title = make<Text>({.data = "big", .style = big}),
+                                .subtitle = make<Text>({.data = "big sub", .style = big})}),
             }})}));
-  EXPECT_EQ(tester.getSize(find::byType<ListTile>().at(0)).height, 56);
-  EXPECT_EQ(tester.getSize(find::byType<ListTile>().at(1)).height, 72);
-  EXPECT_EQ(tester.getSize(find::byType<ListTile>().at(2)).height, 88);
-  EXPECT_EQ(tester.getSize(find::byType<ListTile>().at(3)).height, 48);
-  EXPECT_EQ(tester.getTopLeft(find::text("one")).dx, 16);
+  // One line: the title after the 40-wide leading slot and the gap; the leading widget is
+  // centred (at most 16 down), the trailing one centred at the end.
+  Rect tile = tester.getRect(find::byType<ListTile>().at(0));
+  EXPECT_EQ(tester.getTopLeft(find::text("one")).dx, 16 + 40 + 16);
+  EXPECT_EQ(tester.getRect(find::byKey(leading)), Rect::fromLTWH(16, tile.top + 16, 24, 24));
+  EXPECT_EQ(tester.getRect(find::byKey(trailing)),
+            Rect::fromLTWH(tile.right - 16 - 24, tile.top + 16, 24, 24));
+  // A tall tile puts the leading widget 16 from its top, no taller than a one-line tile.
+  Rect tall = tester.getRect(find::byType<ListTile>().at(1));
+  EXPECT_EQ(tester.getRect(find::byKey(ValueKey<std::string>::make("tall"))),
+            Rect::fromLTWH(16, tall.top + 16, 100, 56));
+  EXPECT_EQ(tester.getTopLeft(find::text("three")).dx, 16 + 100 + 16);
+  // Lines too big for their baselines stack between the minimum vertical paddings.
+  Rect stacked = tester.getRect(find::byType<ListTile>().at(2));
+  Rect big1 = tester.getRect(find::text("big"));
+  Rect big2 = tester.getRect(find::text("big sub"));
+  EXPECT_EQ(big1.top, stacked.top + 4);
+  EXPECT_EQ(big2.top, big1.bottom);
+  EXPECT_EQ(stacked.height(), big1.height() + big2.height() + 8);
 }
 
 TEST(MaterialWidgetsTest, MergeableMaterialJoinsSlicesBetweenGaps) {

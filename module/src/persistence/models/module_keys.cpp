@@ -23,6 +23,9 @@ std::string boxKindName(const platform::BoxValue& value) {
         if constexpr (std::is_same_v<T, platform::BoxList>) return "List<dynamic>";
         if constexpr (std::is_same_v<T, platform::BoxMap>) return "Map<dynamic, dynamic>";
         if constexpr (std::is_same_v<T, platform::BoxRecord>) return "HiveObject";
+        if constexpr (std::is_same_v<T, platform::BoxDateTime>) return "DateTime";
+        if constexpr (std::is_same_v<T, platform::BoxBigInt>) return "BigInt";
+        if constexpr (std::is_same_v<T, platform::BoxKeyList>) return "HiveList<HiveObjectMixin>";
       },
       value.variant());
 }

@@ -13,6 +13,7 @@
 #include "module/src/common_widgets/video_player/video_player_widget.h"
 #include "platform/widgets/chewie.h"
 #include "providers/widgets/consumer.h"
+#include "tests/platform/media/media_fixtures.h"
 #include "tests/platform/widgets/network_pump.h"
 #include "ui/material/progress_indicator.h"
 #include "ui/testing/widget_tester.h"
@@ -86,27 +87,32 @@ TEST_F(CachedVideoPlayerTest, AMissStreamsAndFillsTheCacheALaterHitPlaysTheFile)
   EXPECT_EQ(shownControllers().front()->dataSourceKind(), platform::VideoSourceKind::network);
   EXPECT_EQ(tester_.getSize(find::byType<CachedVideoPlayer>()).height, 200);
   ASSERT_TRUE(pumpUntil(tester_, [&] { return cache_->getFileFromCache(url).has_value(); }));
+
+  // Once nothing watches the URL its notifier goes; the next player finds the cached file.
+  tester_.pumpWidget(app({}, service_));
+  tester_.pumpWidget(app({player(url)}, service_));
+  ASSERT_TRUE(pumpUntil(tester_, [&] { return playing(); }));
+  auto controller = shownControllers().front();
+  EXPECT_EQ(controller->dataSourceKind(), platform::VideoSourceKind::file);
+  EXPECT_TRUE(controller->value().isLooping);
   {
-    // Held still at one instant, so the picture does not depend on how fast the decoder ran.
-    auto shown = shownControllers().front();
-    shown->pause();
-    shown->seekTo(ui::milliseconds(1000));
+    // Held still at one instant, so the picture does not depend on how fast the decoder ran
+    // (and the file is buffered whole, unlike a stream, whose progress depends on the network).
+    controller->pause();
+    controller->seekTo(ui::milliseconds(1000));
     ASSERT_TRUE(pumpUntil(tester_, [&] {
-      return shown->isDecoderIdle() && !shown->value().isBuffering &&
-             shown->value().position == ui::milliseconds(1000);
+      return controller->isDecoderIdle() && !controller->value().isBuffering &&
+             controller->value().position == ui::milliseconds(1000);
     }));
     tester_.pump();
     EXPECT_TRUE(tester_.matchesGolden("cached_video_player"));
   }
 
-  // Once nothing watches the URL its notifier goes; the next player finds the cached file.
+  // Without controls the video plays and nothing covers it.
   tester_.pumpWidget(app({}, service_));
   tester_.pumpWidget(app({player(url, false)}, service_));
   ASSERT_TRUE(pumpUntil(tester_, [&] { return playing(); }));
-  auto controller = shownControllers().front();
-  EXPECT_EQ(controller->dataSourceKind(), platform::VideoSourceKind::file);
-  EXPECT_TRUE(controller->value().isLooping);
-  EXPECT_FALSE(tester_.any(find::byType<platform::PlayerControls>()));
+  EXPECT_FALSE(tester_.any(find::byType<platform::CupertinoControls>()));
 }
 
 TEST_F(CachedVideoPlayerTest, TwoPlayersOfOneUrlShareTheNotifierAndTheController) {
@@ -161,6 +167,77 @@ TEST_F(CachedVideoPlayerTest, ADamagedClipKeepsTheSpinner) {
   tester_.pump();
   EXPECT_FALSE(tester_.any(find::byType<platform::Chewie>()));
   EXPECT_TRUE(tester_.any(find::byType<ui::CircularProgressIndicator>()));
+}
+
+// The module's player over the committed 12.8 s clip on a fake clock, playing from the start.
+class VideoPlayerWidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    video_ =
+        platform::VideoPlayerController::file(platform::testing::mediaFixture("h264_12800ms.mp4"));
+    tester_.pumpWidget(ui::make<ui::Column>({
+        .children = {ui::make<ui::SizedBox>({
+            .height = 200,
+            .child = ui::make<VideoPlayerWidget>({.controller = video_, .showControls = true}),
+        })},
+    }));
+    ASSERT_TRUE(pumpUntil(tester_, [&] {
+      return tester_.any(find::byType<platform::Chewie>()) && video_->value().isPlaying;
+    }));
+    settle();
+  }
+  void TearDown() override {
+    tester_.pumpWidget(ui::SizedBox::shrink());
+    video_.reset();
+  }
+
+  // Lets the decoder catch up with the playback clock, then draws a frame.
+  void settle() {
+    ASSERT_TRUE(platform::testing::pumpUntil(
+        tester_.runner(), [&] { return !video_->value().isBuffering && video_->isDecoderIdle(); }));
+    tester_.pump();
+  }
+  // Moves the fake clock on a frame interval at a time.
+  void advance(ui::Duration by) {
+    for (ui::Duration done{0}; done < by; done += ui::milliseconds(100)) {
+      tester_.pump(ui::milliseconds(100));
+      settle();
+    }
+  }
+
+  ui::testing::WidgetTester tester_{{.size = {390, 240}}};
+  std::shared_ptr<platform::VideoPlayerController> video_;
+};
+
+TEST_F(VideoPlayerWidgetTest, ThePlayerHasTheModulesSettings) {
+  const auto& chewie =
+      tester_.widget<platform::Chewie>(find::byType<platform::Chewie>()).controller();
+  EXPECT_TRUE(chewie->autoPlay());
+  EXPECT_TRUE(chewie->looping());
+  EXPECT_TRUE(video_->value().isLooping);
+  EXPECT_TRUE(chewie->showControls());
+  EXPECT_FALSE(chewie->showOptions());
+  EXPECT_FALSE(chewie->allowFullScreen());
+  EXPECT_FALSE(chewie->allowPlaybackSpeedChanging());
+  EXPECT_TRUE(chewie->allowMuting());
+  EXPECT_EQ(chewie->hideControlsTimer(), ui::seconds(3));
+  EXPECT_EQ(chewie->progressColors(), (platform::ChewieProgressColors{
+                                          .playedColor = ui::Color(0xFFF6E0A6),
+                                          .bufferedColor = ui::Color(0xFF172957),
+                                          .handleColor = ui::Color(0xFFC8C8C8),
+                                          .backgroundColor = ui::Color(0x80C8C8C8),
+                                      }));
+}
+
+TEST_F(VideoPlayerWidgetTest, ControlsShowWhenPlaybackStartsAndFadeThreeSecondsLater) {
+  // Drawn at fixed instants of playback, a frame of the clip each.
+  advance(ui::seconds(1));
+  EXPECT_EQ(video_->value().position, ui::seconds(1));
+  EXPECT_TRUE(tester_.any(find::text("00:01")));
+  EXPECT_TRUE(tester_.matchesGolden("video_player_controls_shown"));
+  advance(ui::milliseconds(2500));
+  EXPECT_EQ(video_->value().position, ui::milliseconds(3500));
+  EXPECT_TRUE(tester_.matchesGolden("video_player_controls_hidden"));
 }
 
 TEST(EmptyVideoTest, WithoutAUrlThePlayerIsEmptyVideo264High) {

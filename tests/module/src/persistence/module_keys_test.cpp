@@ -1,5 +1,4 @@
 #include "module/src/persistence/models/module_keys.h"
-#include "module/src/utils/json_decode.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "module/src/utils/json_decode.h"
 #include "platform/box/binary_reader.h"
 #include "platform/box/binary_writer.h"
 #include "platform/box/box_frame.h"
@@ -104,6 +104,8 @@ TEST(ModuleKeysTest, HostArgumentsOfTheWrongKindAreRejected) {
       {"truncated JSON", R"({"apiKey":)", "FormatException: Unexpected end of input"},
       {"number beyond the double range", R"({"apiKey":"k","x":6E666})",
        "FormatException: Number out of range"},
+      {"nested deeper than 512 levels", std::string(513, '[') + std::string(513, ']'),
+       "FormatException: JSON nests deeper than 512 levels (at character 513)\n"},
   };
   for (const HostCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,18 +1,13 @@
 #include "module/src/features/directory/presentation/directory_screen.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "module/src/common_widgets/close_sdk_button.h"
 #include "module/src/common_widgets/powered_by_bottom.h"
 #include "module/src/constants/styles.h"
 #include "module/src/features/assessments/presentation/assessments_list/assessments_list_screen.h"
 #include "module/src/features/prescriptions/presentation/prescription_categories/prescription_categories_screen.h"
-#include "platform/media/image_codec.h"
-#include "platform/media/media_error.h"
-#include "platform/paths/asset_paths.h"
+#include "platform/widgets/asset_picture.h"
 #include "platform/widgets/svg_picture_widget.h"
 #include "ui/material/app_bar.h"
 #include "ui/material/ink_well.h"
@@ -21,7 +16,6 @@
 #include "ui/material/theme.h"
 #include "ui/widgets/basic.h"
 #include "ui/widgets/container.h"
-#include "ui/widgets/image.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/scroll_view.h"
 #include "ui/widgets/text.h"
@@ -29,29 +23,6 @@
 namespace velk {
 
 namespace {
-
-// A PNG or JPEG picture from the assets folder, decoded when first shown.
-class AssetImage final : public ui::ImageProvider {
- public:
-  explicit AssetImage(std::string name) : name_(std::move(name)) {}
-  ui::Future<ui::ImagePtr> resolve() const override {
-    try {
-      std::ifstream in(platform::resolveAsset(name_), std::ios::binary);
-      if (!in) throw platform::MediaError("asset not found: " + name_);
-      std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-      return ui::Future<ui::ImagePtr>::ready(platform::decodeImage(bytes));
-    } catch (...) {
-      return ui::Future<ui::ImagePtr>::failed(std::current_exception());
-    }
-  }
-  bool equals(const ImageProvider& other) const override {
-    auto* asset = dynamic_cast<const AssetImage*>(&other);
-    return asset != nullptr && asset->name_ == name_;
-  }
-
- private:
-  std::string name_;
-};
 
 // What one card of the menu shows and opens.
 struct Feature {
@@ -108,8 +79,8 @@ ui::WidgetPtr featureCard(ui::BuildContext& context, const Feature& feature) {
                                   .child = ui::make<ui::ClipRRect>({
                                       .borderRadius = kSmallBorderRadiusCircular,
                                       .clipBehavior = ui::Clip::antiAlias,
-                                      .child = ui::make<ui::ImageView>({
-                                          .image = std::make_shared<const AssetImage>(f.imageAsset),
+                                      .child = ui::make<platform::AssetPicture>({
+                                          .name = f.imageAsset,
                                           .width = 200,
                                           .height = 200,
                                       }),

@@ -1,6 +1,5 @@
 #include "module/src/features/assessments/presentation/assessment_confirm_screen/assessment_confirm_screen.h"
 
-#include <cctype>
 #include <memory>
 #include <utility>
 
@@ -16,6 +15,7 @@
 #include "module/src/persistence/module_keys_manager.h"
 #include "module/src/utils/exception.h"
 #include "module/src/utils/generate_list_text.h"
+#include "module/src/utils/string_extension.h"
 #include "ui/material/app_bar.h"
 #include "ui/material/buttons.h"
 #include "ui/material/dialog.h"
@@ -32,11 +32,6 @@ namespace velk {
 namespace {
 
 using ConfirmProvider = decltype(assessmentConfirmControllerProvider(std::declval<Assessment>()));
-
-std::string upperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // What the dialogs' actions need: where to read the controller and which navigator to pop.
 struct DialogTarget {
@@ -189,7 +184,7 @@ ui::WidgetPtr AssessmentConfirmScreen::build(ui::BuildContext& context,
   const auto directions = assessment_.answeringDirections().value_or(assessment_.description());
   return ui::make<ui::Scaffold>({
       .appBar = ui::make<ui::AppBar>({
-          .title = ui::Text::plain(upperCase(assessment_.label())),
+          .title = ui::Text::plain(toUpperCase(assessment_.label())),
           .actions = std::move(actions),
       }),
       .body = ui::make<ui::SafeArea>({

@@ -60,11 +60,13 @@ class AssessmentsListScreenState : public providers::ConsumerState<AssessmentsLi
         theme.textTheme.titleMedium.copyWith({.color = kWhiteColor, .fontSize = 18});
     const std::string startingPage = r.watch(
         moduleKeysManagerProvider.select([](const ModuleKeys& k) { return k.startingPage(); }));
-    const bool collapsed = isSliverAppBarExpanded();
-    shownCollapsed_ = collapsed;
+    // The collapsed look is taken only for the list: while loading or on error no list is shown,
+    // even though the one being replaced is still attached during this build.
+    bool collapsed = false;
 
     ui::WidgetPtr body = list.when(
         [&](const std::vector<Assessment>& assessments) -> ui::WidgetPtr {
+          collapsed = isSliverAppBarExpanded();
           return ui::make<ui::CustomScrollView>({
               .controller = scrollController_,
               .slivers =
@@ -86,6 +88,7 @@ class AssessmentsListScreenState : public providers::ConsumerState<AssessmentsLi
           return ui::make<ListErrorView>({.error = error});
         },
         []() -> ui::WidgetPtr { return LoadingView::constant(); });
+    shownCollapsed_ = collapsed;
 
     return ui::make<ui::Scaffold>({
         .body = std::move(body),

@@ -75,11 +75,13 @@ ui::WidgetPtr PrescriptionCategoriesScreenState::build(ui::BuildContext&) {
   const std::string startingPage = ref().watch(
       moduleKeysManagerProvider.select([](const ModuleKeys& k) { return k.startingPage(); }));
 
-  // 3. One builder per state; only the list has the header and the scroll view.
-  const bool collapsed = isSliverAppBarExpanded();
-  shownCollapsed_ = collapsed;
+  // 3. One builder per state; only the list has the header and the scroll view. The collapsed
+  //    look is taken only for the list: while loading or on error no list is shown, even though
+  //    the one being replaced is still attached during this build.
+  bool collapsed = false;
   ui::WidgetPtr body = state.when(
       [&](const std::vector<BodySegmentExercise>& segments) -> ui::WidgetPtr {
+        collapsed = isSliverAppBarExpanded();
         ui::WidgetPtr content = segments.empty() ? EmptyPrescriptions::constant() : rows(segments);
         return ui::make<ui::CustomScrollView>({
             .controller = scrollController_,
@@ -100,6 +102,7 @@ ui::WidgetPtr PrescriptionCategoriesScreenState::build(ui::BuildContext&) {
         return ui::make<ListErrorView>({.error = error});
       },
       []() -> ui::WidgetPtr { return LoadingView::constant(); });
+  shownCollapsed_ = collapsed;
 
   // 4. The frame: no app bar of its own, the footer's shadow on once the header has collapsed.
   return ui::make<ui::Scaffold>({

@@ -408,6 +408,25 @@ TEST_F(PrescriptionCategoriesScreenTest, ANewUserShowsLoadingThenTheirOwnList) {
   EXPECT_EQ(repository->requests(), (std::vector<std::string>{"sample-user", "second-user"}));
 }
 
+TEST_F(PrescriptionCategoriesScreenTest, ANewUserWhileCollapsedShowsLoadingAndErrorWithoutShadow) {
+  pumpLoaded(sampleSegments());
+  page().position().jumpTo(300);
+  tester.pump();
+  ASSERT_TRUE(footerShadow());
+
+  keys->updateModuleKeys(signedIn("second-user", "prescriptions"));
+  tester.pump();
+  ASSERT_TRUE(tester.any(find::byType<ui::CircularProgressIndicator>()));
+  EXPECT_FALSE(footerShadow());
+  tester.pump(ui::milliseconds(300));
+  EXPECT_TRUE(tester.matchesGolden("prescription_categories_loading"));
+
+  repository->fail("second-user", std::make_exception_ptr(Exception("Exception: Error")));
+  tester.pump();
+  ASSERT_TRUE(tester.any(find::text("Error Occured Exception: Exception: Error")));
+  EXPECT_FALSE(footerShadow());
+}
+
 // The whole road against the stand-in service: the sample user's four segments, with pictures.
 TEST(PrescriptionCategoriesScreenRestTest, ShowsTheSampleUsersSegmentsFromTheService) {
   WidgetTester tester({.size = {390, 844}});

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "devserver/dev_server.h"
 #include "module/main.h"
+#include "module/src/common_widgets/cached_image.h"
 #include "module/src/common_widgets/close_sdk_button.h"
 #include "module/src/common_widgets/custom_slider.h"
 #include "module/src/common_widgets/custom_sliver_app_bar.h"
@@ -24,6 +26,8 @@
 #include "module/src/features/assessments/presentation/widgets/loading_view.h"
 #include "module/src/persistence/module_keys_manager.h"
 #include "module/src/utils/exception.h"
+#include "platform/widgets/cached_network_image.h"
+#include "platform/widgets/media_scope.h"
 #include "platform/widgets/video_player.h"
 #include "providers/widgets/consumer.h"
 #include "tests/platform/widgets/network_pump.h"
@@ -31,8 +35,10 @@
 #include "ui/material/buttons.h"
 #include "ui/material/mergeable_material.h"
 #include "ui/material/page.h"
+#include "ui/painting/raster.h"
 #include "ui/testing/widget_tester.h"
 #include "ui/widgets/basic.h"
+#include "ui/widgets/image.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/scroll_view.h"
 #include "ui/widgets/text.h"
@@ -144,12 +150,14 @@ class AssessmentsScreensTest : public ::testing::Test {
     keys = std::make_shared<ModuleKeysManager>(initialModuleKeys("http://127.0.0.1:9"), nullptr);
     keys->updateModuleKeys({.apiKey = "key", .userId = "user", .startingPage = startingPage});
     std::shared_ptr<IAssessmentsRepository> repository = repo;
-    tester.pumpWidget(ui::make<providers::ProviderScope>({
+    ui::WidgetPtr app = ui::make<providers::ProviderScope>({
         .overrides = {moduleKeysManagerProvider.overrideWith(
                           [keys = keys](providers::Ref&) { return keys; }),
                       assessmentRepositoryProvider.overrideWithValue(repository)},
         .child = MyApp::constant(),
-    }));
+    });
+    if (media) app = ui::make<platform::MediaScope>({.services = media, .child = app});
+    tester.pumpWidget(app);
   }
 
   ui::NavigatorState& navigator() {
@@ -183,6 +191,8 @@ class AssessmentsScreensTest : public ::testing::Test {
 
   std::shared_ptr<FakeAssessmentsRepository> repo = std::make_shared<FakeAssessmentsRepository>();
   std::shared_ptr<ModuleKeysManager> keys;
+  // Loads network pictures when set; without it they show their error look.
+  std::shared_ptr<platform::MediaServices> media;
   WidgetTester tester{WidgetTester::Options{.size = {390, 844}}};
 };
 
@@ -293,10 +303,24 @@ TEST_F(AssessmentsScreensTest, ANewApiKeyKeepsTheListScreenAndANewUserReloadsIt)
   EXPECT_TRUE(header().args().isSliverAppBarExpanded);
   EXPECT_EQ(repo->listRequests, 1);
 
-  // Another user's keys load that user's list.
+  // Another user's keys load that user's list: while it loads and when it fails no list is
+  // shown, so the footer has no shadow although the list it replaced was collapsed.
+  auto footerShadow = [&] {
+    return tester.widget<PoweredByBottom>(find::byType<PoweredByBottom>()).showShadow();
+  };
+  ASSERT_TRUE(footerShadow());
+  ui::Promise<void> answer(tester.runner());
+  repo->gate = answer.future();
+  repo->listError = std::make_exception_ptr(Exception("Exception: Error getAssessments"));
   keys->updateModuleKeys({.apiKey = "new key", .userId = "someone else"});
   settle();
   EXPECT_EQ(repo->listRequests, 2);
+  ASSERT_TRUE(tester.any(find::byType<LoadingView>()));
+  EXPECT_FALSE(footerShadow());
+  answer.setValue();
+  settle();
+  ASSERT_TRUE(tester.any(find::textContaining("Error Occured")));
+  EXPECT_FALSE(footerShadow());
 }
 
 TEST_F(AssessmentsScreensTest, ListShowsOnlyTheLoadingOrErrorViewAboveTheFooter) {
@@ -359,6 +383,124 @@ TEST_F(AssessmentsScreensTest, EachControlOneSidedAndOnTheRightSide) {
       tester.pumpWidget(ui::SizedBox::shrink());
     }
   }
+}
+
+TEST_F(AssessmentsScreensTest, ConfirmTitleIsTheLabelInUnicodeUpperCase) {
+  repo->assessments = {assessment(1).copyWith({.label = "Brücke élan straße"})};
+  pumpModule();
+  push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[0]}));
+  EXPECT_TRUE(tester.any(find::text("BRÜCKE ÉLAN STRASSE")));
+}
+
+// Pictures show at their own size (one of their pixels to one logical pixel), centred and
+// scaled down, never up, to fit their boxes.
+TEST_F(AssessmentsScreensTest, PicturesShowAtTheirOwnSizeScaledDownToFit) {
+  devserver::DevServer server({.apiKey = "test-key"});
+  server.start();
+  const auto dir = std::filesystem::temp_directory_path() / "velk-assessment-pictures";
+  std::filesystem::remove_all(dir);
+  media = std::make_shared<platform::MediaServices>(tester.runner(), dir);
+  const std::string options = server.baseUrl() + "/media/options/";
+  auto withPictures = [&](Assessment a) {
+    std::vector<AvailableAssessmentValue> values;
+    int i = 1;
+    for (const auto& v : a.availableAssessmentValues()) {
+      values.push_back(v.copyWith(
+          {.assessmentValueImage = options + "squat_depth_" + std::to_string(i++) + ".png"}));
+    }
+    return a.copyWith({.assessmentThumbnail = server.baseUrl() + "/media/thumbnails/squat.png",
+                       .availableAssessmentValues = values});
+  };
+  repo->assessments = {withPictures(assessment(1, "Drop-down")),
+                       withPictures(assessment(2, "Discrete slider"))};
+  auto pictureShown = [this] {
+    for (ui::Element* e : tester.elements(find::byType<ui::RawImage>().descendantOf(
+             find::byType<platform::CachedNetworkImage>()))) {
+      if (static_cast<const ui::RawImage&>(e->widget()).args().image) return true;
+    }
+    return false;
+  };
+  // Where the picture of `url` was painted, relative to its box: the run of pixels unlike the
+  // white box along its middle row and along its middle column (away from the rounded corners,
+  // where the card shows through). The tester draws one pixel per logical pixel.
+  auto painted = [this](const std::string& url) {
+    const ui::Rect box = tester.getRect(find::byWidgetPredicate([url](const ui::Widget& w) {
+      const auto* image = dynamic_cast<const CachedImage*>(&w);
+      return image && image->args().imageUrl == url;
+    }));
+    const ui::Surface& surface = *tester.engine().surface();
+    const auto picture = WidgetTester::differsFrom(ui::Color(0xFFFFFFFF), 6);
+    auto run = [&](double from, double to, auto pixelAt) {
+      int first = -1, last = -1;
+      for (int i = static_cast<int>(from); i < static_cast<int>(std::ceil(to)); ++i) {
+        if (!picture(pixelAt(i))) continue;
+        if (first < 0) first = i;
+        last = i;
+      }
+      return std::pair<double, double>(first - from, last + 1 - from);
+    };
+    const int middleRow = static_cast<int>(box.center().dy);
+    const int middleColumn = static_cast<int>(box.center().dx);
+    auto [left, right] =
+        run(box.left, box.right, [&](int x) { return surface.pixel(x, middleRow); });
+    auto [top, bottom] =
+        run(box.top, box.bottom, [&](int y) { return surface.pixel(middleColumn, y); });
+    return ui::Rect{left, top, right, bottom};
+  };
+  // Edges of a picture that end inside a pixel are anti-aliased: within one pixel.
+  auto expectNear = [](const ui::Rect& actual, const ui::Rect& expected) {
+    EXPECT_NEAR(actual.left, expected.left, 1) << "left";
+    EXPECT_NEAR(actual.top, expected.top, 1) << "top";
+    EXPECT_NEAR(actual.right, expected.right, 1) << "right";
+    EXPECT_NEAR(actual.bottom, expected.bottom, 1) << "bottom";
+  };
+  auto waitForPictures = [&] {
+    ASSERT_TRUE(velk_test::pumpUntil(tester, pictureShown));
+    settle();
+    settle();
+  };
+
+  // The list's 256 x 144 thumbnail fills its box's width: 100 x 56.25 in 100 x 68.
+  pumpModule("assessments");
+  waitForPictures();
+  const std::string thumbnail = server.baseUrl() + "/media/thumbnails/squat.png";
+  const ui::Rect thumbnailBox = tester.getRect(find::byType<CachedImage>().first());
+  const double width = thumbnailBox.width();
+  ASSERT_NEAR(width, 100, 1);
+  ASSERT_EQ(thumbnailBox.height(), 68);
+  expectNear(painted(thumbnail),
+             ui::Rect::fromLTWH(0, (68 - width * 144 / 256) / 2, width, width * 144 / 256));
+  EXPECT_TRUE(tester.matchesGolden("assessments_list_thumbnails"));
+
+  // The drop-down's open panel: the 240 x 240 option picture at 160 x 160 in its full-width box.
+  tester.pumpWidget(ui::SizedBox::shrink());
+  pumpModule();
+  push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[0]}));
+  tester.tap(find::text("Half"));
+  settle();
+  waitForPictures();
+  const std::string half = options + "squat_depth_2.png";
+  const ui::Rect panelBox = tester.getRect(find::byWidgetPredicate([half](const ui::Widget& w) {
+    const auto* image = dynamic_cast<const CachedImage*>(&w);
+    return image && image->args().imageUrl == half;
+  }));
+  EXPECT_EQ(panelBox.height(), 160);
+  expectNear(painted(half), ui::Rect::fromLTWH((panelBox.width() - 160) / 2, 0, 160, 160));
+  EXPECT_TRUE(tester.matchesGolden("assessment_confirm_drop_down_picture"));
+
+  // The discrete slider's 240 x 240 picture in its 250 x 250 box: not scaled up.
+  tester.pumpWidget(ui::SizedBox::shrink());
+  pumpModule();
+  push(ui::make<AssessmentConfirmScreen>({.assessment = repo->assessments[1]}));
+  waitForPictures();
+  EXPECT_EQ(tester.getSize(find::byType<CachedImage>()), (ui::Size{250, 250}));
+  expectNear(painted(options + "squat_depth_1.png"), ui::Rect::fromLTWH(5, 5, 240, 240));
+  EXPECT_TRUE(tester.matchesGolden("assessment_confirm_discrete_slider_picture"));
+
+  tester.pumpWidget(ui::SizedBox::shrink());
+  media.reset();
+  std::filesystem::remove_all(dir);
+  server.stop();
 }
 
 TEST_F(AssessmentsScreensTest, PreviewShowsTheErrorTextAloneAndKeepsItsCloseButton) {
@@ -542,6 +684,8 @@ TEST_F(AssessmentsScreensTest, VideoSliderRunsOverWholeSecondsAndAnswersWithTheS
                .controller()
                ->currentFrame() != nullptr;
   }));
+  // The frame may have arrived after the last one was drawn: draw it.
+  tester.pump();
   EXPECT_TRUE(tester.matchesGolden("assessment_confirm_video_slider"));
 
   const ui::Rect rect = tester.getRect(find::byType<CustomSlider>());

@@ -18,8 +18,10 @@
 //   the method channel, taps its way through the module's own navigation (directory, assessments
 //   list, prescriptions, an assessment's preview with its video), and drags each screen at 60 Hz
 //   in 20-px steps of pointer events through the header's collapse and back. A scroll frame is
-//   timed from the pointer event to the frame drawn and read out (velk_engine_read_pixels) into
-//   the host's buffer.
+//   timed from the pointer event to the frame drawn and read out into the host's buffer as the
+//   desktop host does it (the damaged rectangle, velk_engine_take_frame_damage, copied in the
+//   surface's layout with velk_engine_read_pixels_region). Whole-frame read-outs, in that layout
+//   and converted to RGBA, are timed apart.
 // - "blit" is one full-surface copy: memcpy of the 1170 x 2532 x 4 surface bytes into a second
 //   buffer, timed inside that same child between its phases. Frame rows are ratios to its median.
 // - A full relayout and repaint is a new viewport (one logical pixel narrower or back), drawn
@@ -81,6 +83,7 @@ struct Row {
   std::optional<double> baseline;
   double target = 0;
   std::string unit = "ms";
+  bool informational = false;  // printed without a target
 };
 
 class Table {
@@ -108,8 +111,9 @@ class Table {
         std::snprintf(target, sizeof target, "<= %g %s", row.target, row.unit.c_str());
         met = row.measured <= row.target;
       }
+      if (row.informational) std::snprintf(target, sizeof target, "-");
       std::printf("%-52s %12s %12s %9s %9s %4s\n", row.name.c_str(), measured, baseline, ratio,
-                  target, met ? "yes" : "no");
+                  target, row.informational ? "-" : met ? "yes" : "no");
     }
     for (const std::string& text : notes_) std::printf("  %s\n", text.c_str());
   }
@@ -455,6 +459,14 @@ int main(int argc, char** argv) {
                .measured = bench::percentile(readout, 0.9),
                .baseline = blit,
                .target = 1});
+    table.add({.name = "read-out of a whole frame, surface layout (BGRA) median",
+               .measured = bench::median(get(s, "readout.full.bgra")),
+               .baseline = blit,
+               .target = 1});
+    table.add({.name = "read-out of a whole frame, converted to RGBA median",
+               .measured = bench::median(get(s, "readout.full.rgba")),
+               .baseline = blit,
+               .informational = true});
   }
   for (const auto& [count, run] : sets) {
     const std::string tag = std::to_string(count);

@@ -306,6 +306,25 @@ class Host {
     }
   }
 
+  // Whole-frame read-outs, the worst case of a frame that changed everywhere: in the surface's
+  // layout and converted to straight RGBA.
+  void fullReadOuts(int count) {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    if (velk_engine_frame_size(engine_, &width, &height) != VELK_OK) return;
+    const std::size_t stride = std::size_t(width) * 4;
+    std::vector<std::uint8_t> target(frame_.size());
+    for (int i = 0; i < count; ++i) {
+      Clock::time_point start = Clock::now();
+      velk_engine_read_pixels_region(engine_, VELK_PIXEL_FORMAT_BGRA8888_PREMULTIPLIED, nullptr,
+                                     target.data(), target.size(), stride);
+      sample("readout.full.bgra", millisSince(start));
+      start = Clock::now();
+      velk_engine_read_pixels(engine_, target.data(), target.size(), stride);
+      sample("readout.full.rgba", millisSince(start));
+    }
+  }
+
   // The preview as the entry screen (no page transition), opened again and again with its clip
   // cached: from the frame that first shows the assessment, whose build makes the video
   // controller, to the first frame read out with a picture of the clip in the player. Frames here
@@ -478,13 +497,20 @@ class Host {
     return true;
   }
 
+  // The frame brought up to date in the host's buffer as the desktop host does it: only the
+  // rectangle that changed since the last read-out, in the surface's own layout.
   void readOut() {
     std::int32_t width = 0;
     std::int32_t height = 0;
     velk_engine_frame_size(engine_, &width, &height);
     const std::size_t stride = std::size_t(width) * 4;
     const Clock::time_point start = Clock::now();
-    velk_engine_read_pixels(engine_, frame_.data(), frame_.size(), stride);
+    velk_rect damage{};
+    velk_engine_take_frame_damage(engine_, &damage);
+    if (damage.width > 0 && damage.height > 0) {
+      velk_engine_read_pixels_region(engine_, VELK_PIXEL_FORMAT_BGRA8888_PREMULTIPLIED, &damage,
+                                     frame_.data(), frame_.size(), stride);
+    }
     sample("readout", millisSince(start));
   }
 
@@ -615,5 +641,6 @@ int main(int argc, char** argv) {
     if (!runPhase(host, options, phase)) return 1;
   }
   host.blits(15);
+  host.fullReadOuts(15);
   return host.failed() ? 1 : 0;
 }

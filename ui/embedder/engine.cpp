@@ -209,6 +209,7 @@ void Engine::raster() {
   compositor_.drawFrame(lastFrame(), width, height, metrics_.devicePixelRatio, colors::kWhite);
   damage_ = compositor_.damage();
   damageBounds_ = compositor_.damageBounds();
+  if (compositor_.needsSettlingFrame()) scheduleFrame();
 }
 
 std::shared_ptr<const DisplayList> Engine::lastFrame() const {

@@ -109,6 +109,9 @@ class Engine final : public FrameScheduler {
   const std::uint8_t* pixels() const;
   // The surface of the last frame (null before the first).
   const Surface* surface() const { return compositor_.surface(); }
+  // Whether the last frame placed a layer on the nearest whole pixel while it moved, so that the
+  // next frame (already scheduled) puts it exactly.
+  bool needsSettlingFrame() const { return compositor_.needsSettlingFrame(); }
   // The device pixels the last frame drew again (the rest kept the frame before's pixels):
   // disjoint rectangles and their bounds, empty when nothing changed.
   const std::vector<PixelRect>& damage() const { return damage_; }

@@ -180,6 +180,8 @@ class SceneWalker {
   }
 
   std::vector<Compositor::SceneItem> takeItems() { return std::move(items_); }
+  // Whether a layer was placed on the nearest whole pixel instead of its exact place.
+  bool snapped() const { return snapped_; }
 
  private:
   struct State {
@@ -254,23 +256,31 @@ class SceneWalker {
     const Offset phase = pixelPhase(m);
     if (state.lastFrame != frame_) {
       ++state.framesShown;
+      const PictureLayer::RasterCache* cache = layer.rasterCache();
+      const bool rasterAtScale = cache && cache->scale == m.xx;
       if (placement != state.placement) {
         // Changed or moved: from its raster once it has shown the same content long enough. A
         // raster holds the content at one fraction of a device pixel; at another it is made
-        // again, once the layer has kept that fraction for two frames (a scroll by whole
-        // pixels), else the layer is replayed (a fling's fractional steps).
-        const PictureLayer::RasterCache* cache = layer.rasterCache();
-        const bool rasterAtScale = cache && cache->scale == m.xx;
+        // again once the layer has kept that fraction for two frames (a scroll by whole
+        // pixels). While the fraction changes from frame to frame (a fling, a drag by fractions)
+        // the raster it has is placed on the nearest whole pixel, as the platform composites
+        // its cached layers.
+        state.snapped = false;
         if (!rasterAtScale) {
           state.fromRaster = state.framesShown >= kFramesBeforeRaster;
         } else {
-          state.fromRaster = cache->phase == phase || state.phase == phase;
+          state.fromRaster = true;
+          state.snapped = cache->phase != phase && state.phase != phase;
         }
+      } else if (state.snapped) {
+        // Come to rest between pixels: made again at its exact place.
+        state.snapped = false;
       }
       // At rest an unchanged layer keeps the way it was drawn, so it never counts as damage.
       state.lastFrame = frame_;
       state.placement = placement;
       state.phase = phase;
+      if (state.snapped) snapped_ = true;
     }
     const bool fromRaster = state.fromRaster && canRasterLayer(*list, m);
     Hasher key(31);
@@ -278,8 +288,10 @@ class SceneWalker {
     PixelRect area;
     if (fromRaster) {
       // A raster is drawn on whole pixels: its place, scale and phase decide its pixels.
-      area = layerRasterRect(*list, m, phase);
-      key.add(area.left).add(area.top).add(m.xx).add(phase);
+      const Offset rasterPhase =
+          state.snapped && layer.rasterCache() ? layer.rasterCache()->phase : phase;
+      area = layerRasterRect(*list, m, rasterPhase);
+      key.add(area.left).add(area.top).add(m.xx).add(rasterPhase);
     } else {
       area = deviceBounds(m, list->bounds()).inflate(kBoundsSlack);
       key.add(m);
@@ -293,6 +305,7 @@ class SceneWalker {
   std::vector<State> states_;
   std::vector<Group> groups_;
   std::vector<Compositor::SceneItem> items_;
+  bool snapped_ = false;
 };
 
 // The region where two scenes differ: the places of the things not matched, in order, by an
@@ -356,6 +369,9 @@ void Compositor::drawFrame(std::shared_ptr<const DisplayList> frame, int width, 
     SceneWalker walker(frameNumber_, whole, walked);
     walker.walk(frame, Matrix::scaling(devicePixelRatio, devicePixelRatio));
     scene = walker.takeItems();
+    snapped_ = walker.snapped();
+  } else {
+    snapped_ = false;
   }
 
   // 2. The damage: everything on a new or resized surface, else what differs from the last scene.

@@ -21,7 +21,8 @@ class DisplayList;
 // last frame's pixels. A layer that has shown the same content for a few frames is drawn from a
 // cached raster, so a scroll composites rasters instead of replaying their commands. A raster
 // holds its content at the fraction of a device pixel the layer sat at, so it shows exactly what
-// a replay there would.
+// a replay there would; while the layer moves by fractions of a pixel its raster is placed on
+// the nearest whole pixel, and made again at its exact place once it keeps still.
 class Compositor {
  public:
   Compositor();
@@ -42,6 +43,10 @@ class Compositor {
   // empty rectangle when nothing changed).
   const std::vector<PixelRect>& damage() const { return damage_; }
   PixelRect damageBounds() const { return damageBounds_; }
+  // Whether the last frame placed a layer's raster on the nearest whole pixel rather than at its
+  // exact place (it moved by a fraction of a pixel): one more frame, drawn when nothing has
+  // moved, puts it exactly.
+  bool needsSettlingFrame() const { return snapped_; }
   // How many things the last frame's scene had.
   std::size_t sceneSize() const { return scene_.size(); }
 
@@ -56,6 +61,7 @@ class Compositor {
   double devicePixelRatio_ = 0;
   Color background_;
   bool valid_ = false;
+  bool snapped_ = false;
   std::uint64_t frameNumber_ = 0;
   std::vector<SceneItem> scene_;
   // The lists the last scene was walked from: they keep what the keys name by address

@@ -55,13 +55,15 @@ class PictureLayer {
 
   // The compositor's bookkeeping on this layer: how many of its frames showed the current
   // content, the last of them, where it was placed then (a key of content, transform and clip)
-  // and at what fraction of a device pixel, and whether the frame being drawn takes it from its
-  // raster (else it is replayed).
+  // and at what fraction of a device pixel, whether the frame being drawn takes it from its
+  // raster (else it is replayed), and whether that raster, made at another fraction, is placed
+  // on the nearest whole pixel (while the layer moves by fractions of a pixel).
   struct CompositorState {
     int framesShown = 0;
     std::uint64_t lastFrame = 0;
     std::uint64_t placement = 0;
     bool fromRaster = false;
+    bool snapped = false;
     Offset phase;
   };
   CompositorState& compositorState() { return compositorState_; }

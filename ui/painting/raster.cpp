@@ -616,9 +616,11 @@ void drawLayer(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned) {
   Offset phase;
   if (asPlanned) {
     // As the compositor planned; a raster shows the content at the layer's exact place.
-    fromRaster = cacheable && layer.compositorState().fromRaster;
+    const PictureLayer::CompositorState& state = layer.compositorState();
+    fromRaster = cacheable && state.fromRaster;
     phase = pixelPhase(m);
-    if (cache && (!cacheable || (fromRaster && (cache->scale != m.xx || cache->phase != phase)))) {
+    const bool placedAsMade = cache && (cache->phase == phase || state.snapped);
+    if (cache && (!cacheable || (fromRaster && (cache->scale != m.xx || !placedAsMade)))) {
       layer.dropRasterCache();
       cache = nullptr;
     }

@@ -241,7 +241,9 @@ void WidgetTester::renderToPng(const std::string& path) {
 
 ::testing::AssertionResult WidgetTester::matchesGolden(const std::string& name,
                                                        GoldenTolerance tolerance) {
-  if (engine_->surface() == nullptr) pump();
+  // A reference is the frame at rest: a layer placed on a whole pixel while it moved by a
+  // fraction is put exactly by the frame that follows.
+  if (engine_->surface() == nullptr || engine_->needsSettlingFrame()) pump();
   return testing::matchesGolden(*engine_->surface(), name, tolerance);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -127,6 +128,61 @@ TEST(CompositorTest, ALayerThatKeepsItsContentWhileMovingComesFromItsRaster) {
     EXPECT_EQ(layer->hasRasterCache(), i >= 2) << "frame " << i;
     EXPECT_EQ(differenceFromFullRepaint(compositor, *list, 2.0).worst, 0) << "frame " << i;
   }
+}
+
+// The largest channel difference between two surfaces of one size.
+int worstDifference(const Surface& a, const Surface& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      Color p = a.pixel(x, y);
+      Color q = b.pixel(x, y);
+      worst = std::max({worst, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                        std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
+    }
+  }
+  return worst;
+}
+
+TEST(CompositorTest, ALayerMovingByFractionsOfAPixelIsPlacedOnWholePixelsUntilItKeepsStill) {
+  auto layer = squareLayer(kBlue, 30);
+  auto frameAt = [](const std::shared_ptr<PictureLayer>& l, double y) {
+    Canvas canvas;
+    canvas.drawLayer(l, {20, y});
+    return canvas.finish();
+  };
+  // The content replayed afresh at `y` (logical), as a layer seen for the first time is.
+  auto replayedAt = [&](double y) {
+    auto fresh = std::make_shared<PictureLayer>();
+    fresh->setDisplayList(layer->displayList());
+    auto reference = std::make_unique<Compositor>();
+    reference->drawFrame(frameAt(fresh, y), 120, 160, 2.0, colors::kWhite);
+    return reference;
+  };
+  Compositor compositor;
+  // Moved by whole pixels until it comes from its raster.
+  for (int i = 0; i < 4; ++i) {
+    compositor.drawFrame(frameAt(layer, 17 + i), 120, 160, 2.0, colors::kWhite);
+  }
+  ASSERT_TRUE(layer->hasRasterCache());
+  ASSERT_FALSE(compositor.needsSettlingFrame());
+
+  // Device y 40.6, 41.1, 41.8, 42.3: each frame at another fraction of a pixel.
+  for (double y : {20.3, 20.55, 20.9, 21.15}) {
+    SCOPED_TRACE(y);
+    compositor.drawFrame(frameAt(layer, y), 120, 160, 2.0, colors::kWhite);
+    EXPECT_TRUE(compositor.needsSettlingFrame());
+    // The raster made on a whole pixel, put on the nearest one.
+    const double snapped = std::round(y * 2) / 2;
+    EXPECT_EQ(worstDifference(*compositor.surface(), *replayedAt(snapped)->surface()), 0);
+  }
+  // Kept still: made again at its exact place.
+  compositor.drawFrame(frameAt(layer, 21.15), 120, 160, 2.0, colors::kWhite);
+  EXPECT_FALSE(compositor.needsSettlingFrame());
+  EXPECT_FALSE(compositor.damage().empty());
+  EXPECT_EQ(worstDifference(*compositor.surface(), *replayedAt(21.15)->surface()), 0);
+  compositor.drawFrame(frameAt(layer, 21.15), 120, 160, 2.0, colors::kWhite);
+  EXPECT_TRUE(compositor.damage().empty());
 }
 
 // A frame of several kinds of content, changed step by step; every frame must show what a full

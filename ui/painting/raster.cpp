@@ -236,6 +236,47 @@ RRect scaleRRect(const RRect& r, double s) {
           rad(r.topLeft), rad(r.topRight), rad(r.bottomRight), rad(r.bottomLeft)};
 }
 
+// The device pixels that lie whole inside `shape` under `m` (a uniform scale and move; else
+// none): the two rectangles of a cross that avoids the rounded corners, each shrunk to whole
+// pixels and one more pixel for safety.
+cairo_region_t* wholePixelsInside(const Matrix& m, const RRect& shape) {
+  cairo_region_t* region = cairo_region_create();
+  if (!isUniformScaleTranslate(m)) return region;
+  const Rect& r = shape.rect;
+  const double left = std::max(shape.topLeft.x, shape.bottomLeft.x);
+  const double right = std::max(shape.topRight.x, shape.bottomRight.x);
+  const double top = std::max(shape.topLeft.y, shape.topRight.y);
+  const double bottom = std::max(shape.bottomLeft.y, shape.bottomRight.y);
+  for (const Rect& part : {Rect{r.left + left, r.top, r.right - right, r.bottom},
+                           Rect{r.left, r.top + top, r.right, r.bottom - bottom}}) {
+    const Rect device = m.transformRect(part);
+    const int l = int(std::ceil(device.left)) + 1;
+    const int t = int(std::ceil(device.top)) + 1;
+    const int rr = int(std::floor(device.right)) - 1;
+    const int b = int(std::floor(device.bottom)) - 1;
+    if (rr > l && b > t) {
+      cairo_rectangle_int_t box{l, t, rr - l, b - t};
+      cairo_region_union_rectangle(region, &box);
+    }
+  }
+  return region;
+}
+
+// Fills `area` (device pixels, identity matrix) with the current source, except `hidden`.
+void fillRegionExcept(cairo_t* cr, const cairo_rectangle_int_t& area,
+                      const cairo_region_t* hidden) {
+  cairo_region_t* region = cairo_region_create_rectangle(&area);
+  if (hidden) cairo_region_subtract(region, hidden);
+  cairo_new_path(cr);
+  for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+    cairo_rectangle_int_t box;
+    cairo_region_get_rectangle(region, i, &box);
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+  }
+  cairo_fill(cr);
+  cairo_region_destroy(region);
+}
+
 // Paints a blurred shape. `bounds` is the shape's box in user space; `shapeAt(scale)` gives the
 // shape scaled to device pixels with its box at the origin, and `key` names it for the cache.
 // `interior`, when given, is the part of the shape (relative to its box) covered more than
@@ -243,7 +284,8 @@ RRect scaleRRect(const RRect& r, double s) {
 // there, so it is filled plainly, which costs far less than compositing through the mask.
 void paintBlurredShape(cairo_t* cr, const Rect& bounds, Color color, double sigma,
                        const std::string& key, const std::function<Path(double)>& shapeAt,
-                       std::optional<std::pair<Rect, Rect>> interior = std::nullopt) {
+                       std::optional<std::pair<Rect, Rect>> interior = std::nullopt,
+                       const cairo_region_t* hidden = nullptr) {
   Matrix m = currentMatrix(cr);
   double scale = isUniformScaleTranslate(m) ? m.xx : 1.0;
   double deviceSigma = sigma * scale;
@@ -298,6 +340,7 @@ void paintBlurredShape(cairo_t* cr, const Rect& bounds, Color color, double sigm
     cairo_clip(cr);
     cairo_mask_surface(cr, mask.surface, maskX, maskY);
     cairo_restore(cr);
+    if (hidden) cairo_region_subtract(solid, hidden);
     addRegion(solid);
     cairo_fill(cr);
     cairo_region_destroy(band);
@@ -355,7 +398,8 @@ struct SliceAxis {
 // other). The box is placed on whole device pixels (its top-left rounded, its size rounded).
 // Returns false when it cannot be drawn so: a transform other than a uniform scale and move, or a
 // box too small for a middle either way.
-bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double sigma) {
+bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double sigma,
+                          const cairo_region_t* hidden) {
   Matrix m = currentMatrix(cr);
   if (!isUniformScaleTranslate(m)) return false;
   const double s = m.xx;
@@ -439,9 +483,8 @@ bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double s
     cairo_surface_flush(mask.surface);
     const std::uint8_t* data = cairo_image_surface_get_data(mask.surface);
     if (data[std::size_t(midY) * cairo_image_surface_get_stride(mask.surface) + midX] == 255) {
-      cairo_new_path(cr);
-      cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
-      cairo_fill(cr);
+      cairo_rectangle_int_t centre{x1, y1, x2 - x1, y2 - y1};
+      fillRegionExcept(cr, centre, hidden);
     } else {
       tile(x1, x2, y1, y2, midX, runX, midY, runY);
     }
@@ -450,7 +493,11 @@ bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double s
   return true;
 }
 
-void drawBoxShadow(cairo_t* cr, const ops::DrawBoxShadow& op) {
+// A shadow whose middle the next command covers with opaque paint (`cover`, in the same
+// coordinates) leaves out the device pixels that command will paint over whole: what it would
+// draw there is hidden, so the frame's pixels are the same.
+void drawBoxShadow(cairo_t* cr, const ops::DrawBoxShadow& op,
+                   const std::optional<RRect>& cover = std::nullopt) {
   if (op.sigma <= 0) {
     cairo_new_path(cr);
     appendRRect(cr, op.rrect);
@@ -458,7 +505,14 @@ void drawBoxShadow(cairo_t* cr, const ops::DrawBoxShadow& op) {
     cairo_fill(cr);
     return;
   }
-  if (paintNineSliceShadow(cr, op.rrect, op.color, op.sigma)) return;
+  cairo_region_t* hidden = cover ? wholePixelsInside(currentMatrix(cr), *cover) : nullptr;
+  struct RegionGuard {
+    cairo_region_t* region;
+    ~RegionGuard() {
+      if (region) cairo_region_destroy(region);
+    }
+  } guard{hidden};
+  if (paintNineSliceShadow(cr, op.rrect, op.color, op.sigma, hidden)) return;
   RRect local = op.rrect.shift(-op.rrect.rect.topLeft()).scaleRadii();
   auto interior = solidInterior(local, op.sigma);
   paintBlurredShape(
@@ -468,7 +522,7 @@ void drawBoxShadow(cairo_t* cr, const ops::DrawBoxShadow& op) {
         p.addRRect(scaleRRect(local, scale));
         return p;
       },
-      interior);
+      interior, hidden);
 }
 
 std::string pathKey(const Path& path, double elevation) {
@@ -489,8 +543,10 @@ std::string pathKey(const Path& path, double elevation) {
   return "p" + std::to_string(h) + "|" + std::to_string(elevation);
 }
 
-// A material shadow: a soft ambient shadow all round and a key-light shadow below.
-void drawShadow(cairo_t* cr, const ops::DrawShadow& op) {
+// A material shadow: a soft ambient shadow all round and a key-light shadow below. As with a box
+// shadow, what `cover` paints over whole is left out.
+void drawShadow(cairo_t* cr, const ops::DrawShadow& op,
+                const std::optional<RRect>& cover = std::nullopt) {
   Rect bounds = op.path->getBounds();
   Path local = op.path->shift(-bounds.topLeft());
   auto shapeAt = [&local](double scale) {
@@ -528,14 +584,17 @@ void drawShadow(cairo_t* cr, const ops::DrawShadow& op) {
     spotInterior = solidInterior(shape, op.elevation * 0.6);
   }
   const Offset spotOffset{0, op.elevation * 0.5};
-  if (!op.rrect || !paintNineSliceShadow(cr, *op.rrect, ambient, op.elevation * 0.5)) {
-    paintBlurredShape(cr, bounds, ambient, op.elevation * 0.5, key + "a", shapeAt, ambientInterior);
+  cairo_region_t* hidden = cover ? wholePixelsInside(currentMatrix(cr), *cover) : nullptr;
+  if (!op.rrect || !paintNineSliceShadow(cr, *op.rrect, ambient, op.elevation * 0.5, hidden)) {
+    paintBlurredShape(cr, bounds, ambient, op.elevation * 0.5, key + "a", shapeAt, ambientInterior,
+                      hidden);
   }
   if (!op.rrect ||
-      !paintNineSliceShadow(cr, op.rrect->shift(spotOffset), spot, op.elevation * 0.6)) {
+      !paintNineSliceShadow(cr, op.rrect->shift(spotOffset), spot, op.elevation * 0.6, hidden)) {
     paintBlurredShape(cr, bounds.shift(spotOffset), spot, op.elevation * 0.6, key + "s", shapeAt,
-                      spotInterior);
+                      spotInterior, hidden);
   }
+  if (hidden) cairo_region_destroy(hidden);
 }
 
 // Images ----------------------------------------------------------------------------------------
@@ -785,9 +844,40 @@ struct Replayer {
   }
 };
 
+// The shape that the first command after `from` which is not a shadow paints whole with
+// opaque paint, when it is a filled rectangle or rounded rectangle: the shadows before it are
+// hidden beneath its middle.
+std::optional<RRect> opaqueCoverAfter(const std::vector<DisplayListOp>& ops, std::size_t from) {
+  std::size_t i = from;
+  while (i < ops.size() && (std::holds_alternative<ops::DrawBoxShadow>(ops[i]) ||
+                            std::holds_alternative<ops::DrawShadow>(ops[i]))) {
+    ++i;
+  }
+  if (i == ops.size()) return std::nullopt;
+  auto opaque = [](const Paint& p) {
+    return p.style == PaintingStyle::fill && !p.shader && p.color.alpha() == 255;
+  };
+  if (const auto* r = std::get_if<ops::DrawRRect>(&ops[i]); r && opaque(r->paint)) {
+    return r->rrect.scaleRadii();
+  }
+  if (const auto* r = std::get_if<ops::DrawRect>(&ops[i]); r && opaque(r->paint)) {
+    return RRect{r->rect};
+  }
+  return std::nullopt;
+}
+
 void replay(const DisplayList& list, cairo_t* cr, bool asPlanned) {
   Replayer replayer{cr, asPlanned, {}};
-  for (const DisplayListOp& op : list.ops()) std::visit(replayer, op);
+  const std::vector<DisplayListOp>& ops = list.ops();
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    if (const auto* shadow = std::get_if<ops::DrawBoxShadow>(&ops[i])) {
+      drawBoxShadow(cr, *shadow, opaqueCoverAfter(ops, i + 1));
+    } else if (const auto* material = std::get_if<ops::DrawShadow>(&ops[i])) {
+      drawShadow(cr, *material, opaqueCoverAfter(ops, i + 1));
+    } else {
+      std::visit(replayer, ops[i]);
+    }
+  }
   // Close anything the list left open.
   while (!replayer.layerOpacities.empty()) replayer(ops::Restore{});
 }

@@ -310,6 +310,56 @@ TEST(RasterTest, ElevationShadowOfARoundedRectMatchesThePathShadow) {
   EXPECT_GT(viaRRect.pixel(160, 120).alpha(), 40) << "the shadow is there inside the shape";
 }
 
+TEST(RasterTest, ShadowsBeneathAnOpaqueShapeGiveTheSamePixels) {
+  // Shadows followed by an opaque shape leave out what the shape paints over whole; a save and
+  // restore between them stops that, so each case is drawn both ways and must match exactly.
+  struct Case {
+    const char* name;
+    RRect shadowBox;
+    RRect cover;
+    bool material;
+  };
+  const RRect card =
+      RRect::fromRectAndRadius(Rect::fromLTWH(10.3, 12.7, 121.4, 67.9), Radius::circular(10));
+  const std::vector<Case> cases = {
+      {"box shadows under the card", card, card, false},
+      {"a shadow below, under a smaller plain rectangle", card.shift({0, 3}),
+       RRect{Rect::fromLTWH(40.2, 30.6, 50.1, 25.3)}, false},
+      {"elliptical corners", card,
+       RRect{card.rect, Radius::elliptical(20, 6), Radius::elliptical(4, 18),
+             Radius::elliptical(12, 12), Radius::zero()},
+       false},
+      {"material shadow under the card", card, card, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface optimised(450, 300);
+    Surface plain(450, 300);
+    for (Surface* surface : {&optimised, &plain}) {
+      Canvas canvas;
+      canvas.drawRect(Rect::fromLTWH(0, 0, 150, 100), Paint::fill(Color(0xFFEFF3F8)));
+      if (c.material) {
+        canvas.drawShadow(c.shadowBox, Color(0xFF000000), 6, false);
+      } else {
+        canvas.drawBoxShadow(c.shadowBox, Color(0x33000000), 3);
+        canvas.drawBoxShadow(c.shadowBox.shift({0, 2}), Color(0x24000000), 1);
+        canvas.drawBoxShadow(c.shadowBox.shift({0, 1}), Color(0x1F000000), 5);
+      }
+      if (surface == &plain) {
+        canvas.save();
+        canvas.restore();
+      }
+      canvas.drawRRect(c.cover, Paint::fill(Color(0xFF1565C0)));
+      rasterize(*canvas.finish(), *surface, 3.0);
+    }
+    int differing = 0;
+    for (int y = 0; y < 300; ++y) {
+      for (int x = 0; x < 450; ++x) differing += optimised.pixel(x, y) != plain.pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 TEST(RasterTest, LayersOutsideTheClipAreNotDrawn) {
   auto layer = std::make_shared<PictureLayer>();
   Canvas content;

@@ -455,6 +455,20 @@ bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double s
   cairo_save(cr);
   cairo_identity_matrix(cr);
   setColor(cr, color);
+  if (hidden && !cairo_region_is_empty(hidden)) {
+    // Only what stays visible: the slices are composited through a clip of whole pixels.
+    cairo_rectangle_int_t whole{x0, y0, x3 - x0, y3 - y0};
+    cairo_region_t* visible = cairo_region_create_rectangle(&whole);
+    cairo_region_subtract(visible, hidden);
+    cairo_new_path(cr);
+    for (int i = 0, n = cairo_region_num_rectangles(visible); i < n; ++i) {
+      cairo_rectangle_int_t box;
+      cairo_region_get_rectangle(visible, i, &box);
+      cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    }
+    cairo_region_destroy(visible);
+    cairo_clip(cr);
+  }
   // Covers the target box with copies of the mask part [mx, mx + mw) x [my, my + mh), side by
   // side from its top-left (the last ones cut short).
   auto tile = [&](int tx0, int tx1, int ty0, int ty1, int mx, int mw, int my, int mh) {

@@ -138,7 +138,7 @@ class SceneWalker {
  public:
   SceneWalker(std::uint64_t frame, PixelRect surface,
               std::vector<std::shared_ptr<const DisplayList>>& walked)
-      : frame_(frame), walked_(walked) {
+      : frame_(frame), surface_(surface), walked_(walked) {
     states_.push_back({Matrix{}, surface, 0, false});
   }
 
@@ -169,6 +169,10 @@ class SceneWalker {
         s.clipKey = std::visit(OpKey{}, op).add(s.clipKey).add(s.matrix).value();
       } else {
         const State& s = states_.back();
+        if (!drawnYet_) {
+          drawnYet_ = true;
+          firstCoversSurface_ = groups_.empty() && coversSurface(op, s);
+        }
         PixelRect area = deviceBounds(base, bounds[i]).inflate(kBoundsSlack).intersect(s.clip);
         if (area.isEmpty()) continue;
         emit({std::visit(OpKey{}, op).add(s.matrix).add(s.clipKey).value(), area});
@@ -180,6 +184,9 @@ class SceneWalker {
   }
 
   std::vector<Compositor::SceneItem> takeItems() { return std::move(items_); }
+  // Whether the first thing the frame draws paints every pixel of the surface with opaque
+  // paint (a screen's background), so that nothing needs clearing beneath it.
+  bool firstCoversSurface() const { return firstCoversSurface_; }
   // Whether a layer was placed on the nearest whole pixel instead of its exact place.
   bool snapped() const { return snapped_; }
 
@@ -194,6 +201,20 @@ class SceneWalker {
     Hasher key;
     PixelRect bounds;
   };
+
+  bool coversSurface(const DisplayListOp& op, const State& s) const {
+    if (s.clipKey != 0 || s.clip != surface_) return false;
+    if (const auto* c = std::get_if<ops::DrawColor>(&op)) return c->color.alpha() == 255;
+    const auto* r = std::get_if<ops::DrawRect>(&op);
+    if (!r || r->paint.style != PaintingStyle::fill || r->paint.shader ||
+        r->paint.color.alpha() != 255 || !isAxisAligned(s.matrix)) {
+      return false;
+    }
+    const Rect device = s.matrix.transformRect(r->rect);
+    return device.left <= surface_.left && device.top <= surface_.top &&
+           device.right >= surface_.right && device.bottom >= surface_.bottom;
+  }
+  static bool isAxisAligned(const Matrix& m) { return m.xy == 0 && m.yx == 0; }
 
   static bool isClip(const DisplayListOp& op) {
     return std::holds_alternative<ops::ClipRect>(op) ||
@@ -301,11 +322,14 @@ class SceneWalker {
   }
 
   std::uint64_t frame_;
+  PixelRect surface_;
   std::vector<std::shared_ptr<const DisplayList>>& walked_;
   std::vector<State> states_;
   std::vector<Group> groups_;
   std::vector<Compositor::SceneItem> items_;
   bool snapped_ = false;
+  bool drawnYet_ = false;
+  bool firstCoversSurface_ = false;
 };
 
 // The region where two scenes differ: the places of the things not matched, in order, by an
@@ -365,11 +389,13 @@ void Compositor::drawFrame(std::shared_ptr<const DisplayList> frame, int width, 
   const PixelRect whole{0, 0, width, height};
   std::vector<std::shared_ptr<const DisplayList>> walked;
   std::vector<SceneItem> scene;
+  bool opaqueFirst = false;
   if (frame) {
     SceneWalker walker(frameNumber_, whole, walked);
     walker.walk(frame, Matrix::scaling(devicePixelRatio, devicePixelRatio));
     scene = walker.takeItems();
     snapped_ = walker.snapped();
+    opaqueFirst = walker.firstCoversSurface();
   } else {
     snapped_ = false;
   }
@@ -401,16 +427,19 @@ void Compositor::drawFrame(std::shared_ptr<const DisplayList> frame, int width, 
   }
   cairo_region_destroy(region);
 
-  // 3. Only the damaged region: cleared, then the frame replayed within it.
+  // 3. Only the damaged region: cleared (unless the frame's first command paints all of it
+  //    opaquely), then the frame replayed within it.
   if (!damage_.empty()) {
     cairo_t* cr = cairo_create(surface_->cairoSurface());
     for (const PixelRect& r : damage_) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
     cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr, background.red() / 255.0, background.green() / 255.0,
-                          background.blue() / 255.0, background.opacity());
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (!opaqueFirst) {
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_rgba(cr, background.red() / 255.0, background.green() / 255.0,
+                            background.blue() / 255.0, background.opacity());
+      cairo_paint(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
     if (frame) {
       cairo_scale(cr, devicePixelRatio, devicePixelRatio);
       replayDisplayList(*frame, cr, /*asPlanned=*/true);

@@ -130,6 +130,25 @@ TEST(CompositorTest, ALayerThatKeepsItsContentWhileMovingComesFromItsRaster) {
   }
 }
 
+TEST(CompositorTest, DamageIsClearedUnlessTheFirstCommandPaintsTheWholeSurface) {
+  // The background rect covers the whole surface, or only its left half; the square moves
+  // from the right half into the left, so its old place must be cleared in the second case.
+  for (bool wholeBackground : {true, false}) {
+    SCOPED_TRACE(wholeBackground ? "whole background" : "half background");
+    Compositor compositor;
+    for (double squareX : {150.0, 20.0}) {
+      Canvas canvas;
+      canvas.drawRect(Rect::fromLTWH(0, 0, wholeBackground ? 200 : 100, 100),
+                      Paint::fill(kBlue));
+      canvas.drawRect(Rect::fromLTWH(squareX, 40, 20, 20), Paint::fill(kRed));
+      auto list = canvas.finish();
+      compositor.drawFrame(list, 200, 100, 1.0, colors::kWhite);
+      EXPECT_EQ(differenceFromFullRepaint(compositor, *list, 1.0).worst, 0);
+    }
+    EXPECT_EQ(compositor.surface()->pixel(160, 50), wholeBackground ? kBlue : colors::kWhite);
+  }
+}
+
 // The largest channel difference between two surfaces of one size.
 int worstDifference(const Surface& a, const Surface& b) {
   int worst = 0;

@@ -740,11 +740,29 @@ void drawLayer(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned) {
 struct Replayer {
   cairo_t* cr;
   bool asPlanned;
-  std::vector<double> layerOpacities;  // one per open save; negative for a plain save
+  // One per open save: a plain save, a group composited at `value` opacity, or a group folded
+  // into the one command it holds (`value` is the opacity in effect before it).
+  struct OpenSave {
+    enum Kind { plain, group, folded } kind;
+    double value;
+  };
+  std::vector<OpenSave> saves;
+  // The opacity of folded groups, applied to the paint of the command they hold.
+  double alpha = 1.0;
+  // Set before a saveLayer whose group holds a single plain shape or picture: that command is
+  // drawn at the group's opacity instead, which gives the same pixels without a group.
+  bool foldNextGroup = false;
+
+  Paint faded(const Paint& paint) const {
+    if (alpha >= 1.0) return paint;
+    Paint p = paint;
+    p.color = p.color.withOpacity(p.color.opacity() * alpha);
+    return p;
+  }
 
   void operator()(const ops::Save&) {
     cairo_save(cr);
-    layerOpacities.push_back(-1);
+    saves.push_back({OpenSave::plain, 0});
   }
   void operator()(const ops::SaveLayer& op) {
     cairo_save(cr);
@@ -753,16 +771,24 @@ struct Replayer {
       cairo_rectangle(cr, op.bounds->left, op.bounds->top, op.bounds->width(), op.bounds->height());
       cairo_clip(cr);
     }
+    if (foldNextGroup) {
+      foldNextGroup = false;
+      saves.push_back({OpenSave::folded, alpha});
+      alpha *= op.opacity;
+      return;
+    }
     cairo_push_group(cr);
-    layerOpacities.push_back(op.opacity);
+    saves.push_back({OpenSave::group, op.opacity});
   }
   void operator()(const ops::Restore&) {
-    if (layerOpacities.empty()) return;
-    double opacity = layerOpacities.back();
-    layerOpacities.pop_back();
-    if (opacity >= 0) {
+    if (saves.empty()) return;
+    const OpenSave open = saves.back();
+    saves.pop_back();
+    if (open.kind == OpenSave::group) {
       cairo_pop_group_to_source(cr);
-      cairo_paint_with_alpha(cr, opacity);
+      cairo_paint_with_alpha(cr, open.value);
+    } else if (open.kind == OpenSave::folded) {
+      alpha = open.value;
     }
     cairo_restore(cr);
   }
@@ -788,25 +814,25 @@ struct Replayer {
     applyClip(cr, op.antiAlias);
   }
   void operator()(const ops::DrawColor& op) {
-    setColor(cr, op.color);
+    setColor(cr, op.color.withOpacity(op.color.opacity() * alpha));
     cairo_paint(cr);
   }
   void operator()(const ops::DrawRect& op) {
     cairo_new_path(cr);
     cairo_rectangle(cr, op.rect.left, op.rect.top, op.rect.width(), op.rect.height());
-    finishShape(cr, op.paint);
+    finishShape(cr, faded(op.paint));
   }
   void operator()(const ops::DrawRRect& op) {
     cairo_new_path(cr);
     appendRRect(cr, op.rrect);
-    finishShape(cr, op.paint);
+    finishShape(cr, faded(op.paint));
   }
   void operator()(const ops::DrawDRRect& op) {
     cairo_new_path(cr);
     appendRRect(cr, op.outer);
     appendRRect(cr, op.inner);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    finishShape(cr, op.paint);
+    finishShape(cr, faded(op.paint));
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   }
   void operator()(const ops::DrawOval& op) {
@@ -814,7 +840,7 @@ struct Replayer {
     Path p;
     p.addOval(op.oval);
     appendPath(cr, p);
-    finishShape(cr, op.paint);
+    finishShape(cr, faded(op.paint));
   }
   void operator()(const ops::DrawLine& op) {
     cairo_new_path(cr);
@@ -822,12 +848,12 @@ struct Replayer {
     cairo_line_to(cr, op.p2.dx, op.p2.dy);
     Paint stroke = op.paint;
     stroke.style = PaintingStyle::stroke;
-    finishShape(cr, stroke);
+    finishShape(cr, faded(stroke));
   }
   void operator()(const ops::DrawPath& op) {
     cairo_new_path(cr);
     appendPath(cr, *op.path);
-    finishShape(cr, op.paint);
+    finishShape(cr, faded(op.paint));
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   }
   // Whether `rect` (user space) can show inside the current clip; the costly commands (text,
@@ -838,7 +864,14 @@ struct Replayer {
     return rect.overlaps(Rect{x1, y1, x2, y2});
   }
   void operator()(const ops::DrawImageRect& op) {
-    if (visible(op.dst)) drawImageRect(cr, op);
+    if (!visible(op.dst)) return;
+    if (alpha >= 1.0) {
+      drawImageRect(cr, op);
+      return;
+    }
+    ops::DrawImageRect fadedOp = op;
+    fadedOp.paint = faded(op.paint);
+    drawImageRect(cr, fadedOp);
   }
   void operator()(const ops::DrawParagraph& op) {
     if (!visible(op.paragraph->paintBounds().shift(op.offset))) return;
@@ -880,10 +913,46 @@ std::optional<RRect> opaqueCoverAfter(const std::vector<DisplayListOp>& ops, std
   return std::nullopt;
 }
 
+// Whether the group that ops[at] (a saveLayer) opens holds exactly one command that draws, a
+// plain shape or picture, with saves, moves and clips around it: drawn at the group's opacity
+// on its own, it gives the pixels of the group.
+bool groupFoldsIntoItsCommand(const std::vector<DisplayListOp>& ops, std::size_t at) {
+  int depth = 0;
+  int drawing = 0;
+  for (std::size_t j = at + 1; j < ops.size(); ++j) {
+    const DisplayListOp& op = ops[j];
+    if (std::holds_alternative<ops::Save>(op)) {
+      ++depth;
+    } else if (std::holds_alternative<ops::Restore>(op)) {
+      if (depth == 0) return drawing == 1;
+      --depth;
+    } else if (std::holds_alternative<ops::Transform>(op) ||
+               std::holds_alternative<ops::ClipRect>(op) ||
+               std::holds_alternative<ops::ClipRRect>(op) ||
+               std::holds_alternative<ops::ClipPath>(op)) {
+      continue;
+    } else if (std::holds_alternative<ops::DrawRect>(op) ||
+               std::holds_alternative<ops::DrawRRect>(op) ||
+               std::holds_alternative<ops::DrawDRRect>(op) ||
+               std::holds_alternative<ops::DrawOval>(op) ||
+               std::holds_alternative<ops::DrawLine>(op) ||
+               std::holds_alternative<ops::DrawPath>(op) ||
+               std::holds_alternative<ops::DrawImageRect>(op)) {
+      if (++drawing > 1) return false;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
 void replay(const DisplayList& list, cairo_t* cr, bool asPlanned) {
-  Replayer replayer{cr, asPlanned, {}};
+  Replayer replayer{cr, asPlanned};
   const std::vector<DisplayListOp>& ops = list.ops();
   for (std::size_t i = 0; i < ops.size(); ++i) {
+    if (std::holds_alternative<ops::SaveLayer>(ops[i])) {
+      replayer.foldNextGroup = groupFoldsIntoItsCommand(ops, i);
+    }
     if (const auto* shadow = std::get_if<ops::DrawBoxShadow>(&ops[i])) {
       drawBoxShadow(cr, *shadow, opaqueCoverAfter(ops, i + 1));
     } else if (const auto* material = std::get_if<ops::DrawShadow>(&ops[i])) {
@@ -893,7 +962,7 @@ void replay(const DisplayList& list, cairo_t* cr, bool asPlanned) {
     }
   }
   // Close anything the list left open.
-  while (!replayer.layerOpacities.empty()) replayer(ops::Restore{});
+  while (!replayer.saves.empty()) replayer(ops::Restore{});
 }
 
 }  // namespace

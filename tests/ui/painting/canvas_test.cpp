@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <vector>
 
 #include "ui/painting/blur.h"
 #include "ui/painting/display_list.h"
+#include "ui/painting/image.h"
 #include "ui/painting/layer.h"
 #include "ui/painting/raster.h"
 
@@ -357,6 +359,84 @@ TEST(RasterTest, ShadowsBeneathAnOpaqueShapeGiveTheSamePixels) {
       for (int x = 0; x < 450; ++x) differing += optimised.pixel(x, y) != plain.pixel(x, y);
     }
     EXPECT_EQ(differing, 0);
+  }
+}
+
+TEST(RasterTest, AnOpacityGroupOfOneCommandDrawsThatCommandFaded) {
+  // A group holding one plain shape or picture is drawn as that command at the group's
+  // opacity; a second command that draws nothing keeps the group, and both must match to
+  // within the rounding of the two 8-bit steps the group takes.
+  std::vector<std::uint8_t> pixels(16 * 16 * 4);
+  for (std::size_t i = 0; i < pixels.size(); i += 4) {
+    pixels[i] = std::uint8_t(i % 251);  // premultiplied BGRA, opaque
+    pixels[i + 1] = 0x80;
+    pixels[i + 2] = 0x30;
+    pixels[i + 3] = 0xFF;
+  }
+  auto image = Image::fromPixels(16, 16, 16 * 4, std::move(pixels));
+  const Paint translucent = Paint::fill(Color(0xB0E53935));
+  struct Case {
+    const char* name;
+    std::function<void(Canvas&)> draw;
+  };
+  const std::vector<Case> cases = {
+      {"rounded rectangle",
+       [&](Canvas& c) {
+         c.drawRRect(
+             RRect::fromRectAndRadius(Rect::fromLTWH(5.3, 6.6, 50, 30), Radius::circular(9)),
+             translucent);
+       }},
+      {"path under a move and a rounded clip",
+       [&](Canvas& c) {
+         c.save();
+         c.translate(3.5, 2.25);
+         c.clipRRect(RRect::fromRectAndRadius(Rect::fromLTWH(0, 0, 40, 40), Radius::circular(12)));
+         Path p;
+         p.moveTo(0, 0);
+         p.lineTo(60, 10);
+         p.lineTo(10, 45);
+         p.close();
+         c.drawPath(p, Paint::fill(Color(0xFF1E88E5)));
+         c.restore();
+       }},
+      {"picture scaled up",
+       [&](Canvas& c) {
+         c.drawImageRect(image, Rect::fromLTWH(0, 0, 16, 16), Rect::fromLTWH(8.5, 4, 48, 40),
+                         Paint{});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface folded(180, 150);
+    Surface grouped(180, 150);
+    for (Surface* surface : {&folded, &grouped}) {
+      Canvas canvas;
+      canvas.drawRect(Rect::fromLTWH(0, 0, 60, 50), Paint::fill(Color(0xFFFFF59D)));
+      // An outer group of two commands stays a group around the inner one.
+      canvas.saveLayer(std::nullopt, 0.8);
+      canvas.drawRect(Rect::fromLTWH(30, 30, 20, 15), Paint::fill(colors::kBlack));
+      canvas.saveLayer(std::nullopt, 0.45);
+      c.draw(canvas);
+      if (surface == &grouped) {
+        canvas.drawRect(Rect::fromLTWH(0, 0, 10, 10), Paint::fill(Color(0x00000000)));
+      }
+      canvas.restore();
+      canvas.restore();
+      rasterize(*canvas.finish(), *surface, 3.0);
+    }
+    int worst = 0;
+    int shown = 0;
+    for (int y = 0; y < 150; ++y) {
+      for (int x = 0; x < 180; ++x) {
+        Color a = folded.pixel(x, y);
+        Color b = grouped.pixel(x, y);
+        worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                          std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+        shown += a != Color(0xFFFFF59D) && a.alpha() != 0;
+      }
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(shown, 500) << "the faded command shows";
   }
 }
 

@@ -377,8 +377,11 @@ Compositor::~Compositor() = default;
 void Compositor::drawFrame(std::shared_ptr<const DisplayList> frame, int width, int height,
                            double devicePixelRatio, Color background) {
   ++frameNumber_;
-  if (!surface_ || surface_->width() != width || surface_->height() != height) {
+  if (!surface_) {
     surface_ = std::make_unique<Surface>(width, height);
+    valid_ = false;
+  } else if (surface_->width() != width || surface_->height() != height) {
+    surface_->resize(width, height);
     valid_ = false;
   }
   if (devicePixelRatio != devicePixelRatio_ || background != background_) valid_ = false;

@@ -22,27 +22,51 @@ namespace ui {
 
 // Surface ----------------------------------------------------------------------------------------
 
-Surface::Surface(int width, int height)
-    : surface_(
-          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(0, width), std::max(0, height))),
-      width_(std::max(0, width)),
-      height_(std::max(0, height)) {}
+Surface::Surface(int width, int height) { resize(width, height); }
 
 Surface::~Surface() {
   if (surface_) cairo_surface_destroy(surface_);
 }
 
 Surface::Surface(Surface&& o) noexcept
-    : surface_(std::exchange(o.surface_, nullptr)), width_(o.width_), height_(o.height_) {}
+    : surface_(std::exchange(o.surface_, nullptr)),
+      pixels_(std::move(o.pixels_)),
+      capacity_(std::exchange(o.capacity_, 0)),
+      width_(o.width_),
+      height_(o.height_) {}
 
 Surface& Surface::operator=(Surface&& o) noexcept {
   if (this != &o) {
     if (surface_) cairo_surface_destroy(surface_);
     surface_ = std::exchange(o.surface_, nullptr);
+    pixels_ = std::move(o.pixels_);
+    capacity_ = std::exchange(o.capacity_, 0);
     width_ = o.width_;
     height_ = o.height_;
   }
   return *this;
+}
+
+void Surface::resize(int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (surface_) cairo_surface_destroy(surface_);
+  surface_ = nullptr;
+  width_ = width;
+  height_ = height;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  const std::size_t bytes = std::size_t(std::max(0, stride)) * std::size_t(height);
+  if (bytes == 0) {
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    return;
+  }
+  if (bytes > capacity_) {
+    pixels_.reset();  // the old memory goes before the new is taken
+    pixels_.reset(new std::uint8_t[bytes]());
+    capacity_ = bytes;
+  }
+  surface_ = cairo_image_surface_create_for_data(pixels_.get(), CAIRO_FORMAT_ARGB32, width, height,
+                                                 stride);
 }
 
 int Surface::stride() const { return cairo_image_surface_get_stride(surface_); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ui/foundation/color.h"
@@ -52,6 +53,11 @@ class Surface {
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
 
+  // A new size. The memory is kept when the new size fits in it, and the pixels are then left
+  // as they are (the caller draws them all): a window resized back and forth costs no new
+  // memory.
+  void resize(int width, int height);
+
   int width() const { return width_; }
   int height() const { return height_; }
   int stride() const;
@@ -69,6 +75,8 @@ class Surface {
 
  private:
   cairo_surface_t* surface_ = nullptr;
+  std::unique_ptr<std::uint8_t[]> pixels_;
+  std::size_t capacity_ = 0;
   int width_ = 0;
   int height_ = 0;
 };

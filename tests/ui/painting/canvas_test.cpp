@@ -440,6 +440,23 @@ TEST(RasterTest, AnOpacityGroupOfOneCommandDrawsThatCommandFaded) {
   }
 }
 
+TEST(SurfaceTest, ResizingKeepsTheMemoryWhileTheNewSizeFitsInIt) {
+  constexpr Color kRed{0xFFE53935};
+  Surface surface(40, 30);
+  const std::uint8_t* memory = surface.data();
+  for (auto [w, h] : {std::pair{39, 30}, std::pair{40, 30}, std::pair{20, 10}}) {
+    surface.resize(w, h);
+    EXPECT_EQ(surface.width(), w);
+    EXPECT_EQ(surface.height(), h);
+    EXPECT_EQ(surface.data(), memory) << w << "x" << h;
+    surface.clear(kRed);
+    EXPECT_EQ(surface.pixel(w - 1, h - 1), kRed);
+  }
+  surface.resize(41, 30);
+  surface.clear(kRed);
+  EXPECT_EQ(surface.pixel(40, 29), kRed) << "a larger size takes new memory";
+}
+
 TEST(RasterTest, LayersOutsideTheClipAreNotDrawn) {
   auto layer = std::make_shared<PictureLayer>();
   Canvas content;

@@ -138,8 +138,9 @@ TEST(CompositorTest, DamageIsClearedUnlessTheFirstCommandPaintsTheWholeSurface) 
     Compositor compositor;
     for (double squareX : {150.0, 20.0}) {
       Canvas canvas;
-      canvas.drawRect(Rect::fromLTWH(0, 0, wholeBackground ? 200 : 100, 100),
-                      Paint::fill(kBlue));
+      // Square corners, as a material's background records it.
+      canvas.drawRRect(RRect{Rect::fromLTWH(0, 0, wholeBackground ? 200 : 100, 100)},
+                       Paint::fill(kBlue));
       canvas.drawRect(Rect::fromLTWH(squareX, 40, 20, 20), Paint::fill(kRed));
       auto list = canvas.finish();
       compositor.drawFrame(list, 200, 100, 1.0, colors::kWhite);

@@ -265,11 +265,16 @@ class CupertinoControlsState : public ui::State<CupertinoControls> {
     showAndRestartTimer();
   }
 
-  // Hidden controls neither show nor take taps, which then reach the video.
+  // Hidden controls neither show nor take taps, which then reach the video. Each bar fades as a
+  // layer of its own, so a frame of the fade redraws the bars alone and not the video under
+  // them.
   ui::WidgetPtr fading(ui::WidgetPtr child) {
     return ui::make<ui::IgnorePointer>({
         .ignoring = hidden_,
-        .child = ui::make<ui::FadeTransition>({.opacity = fade_, .child = std::move(child)}),
+        .child = ui::make<ui::FadeTransition>({
+            .opacity = fade_,
+            .child = ui::make<ui::RepaintBoundary>({.child = std::move(child)}),
+        }),
     });
   }
 

@@ -113,7 +113,10 @@ class Table {
       }
       if (row.informational) std::snprintf(target, sizeof target, "-");
       std::printf("%-52s %12s %12s %9s %9s %4s\n", row.name.c_str(), measured, baseline, ratio,
-                  target, row.informational ? "-" : met ? "yes" : "no");
+                  target,
+                  row.informational ? "-"
+                  : met             ? "yes"
+                                    : "no");
     }
     for (const std::string& text : notes_) std::printf("  %s\n", text.c_str());
   }
@@ -254,6 +257,8 @@ struct VideoRuns {
   std::vector<double> bareMs;
   double bareCpuMsPerFrame = 0;
   double framesPerSecond = 0;
+  int width = 0;  // the clip's picture
+  int height = 0;
   std::string error;
 };
 
@@ -266,6 +271,8 @@ VideoRuns runVideo(const std::filesystem::path& clip) {
       return result;
     }
     result.framesPerSecond = probe.framesPerSecond();
+    result.width = probe.codec->width;
+    result.height = probe.codec->height;
   }
   ui::RealClock clock;
   ui::TaskRunner runner(clock);
@@ -548,6 +555,19 @@ int main(int argc, char** argv) {
                       cpu, wall, bench::median(get(sample.samples, "play.frames")),
                       video.framesPerSecond,
                       bench::median(get(sample.samples, "video.frames_to_picture")));
+        table.note(text);
+        // What a drawn frame costs that the bare baselines do not do: the first-frame figure
+        // starts with the drawing of the preview's own frame, and every new picture of the clip
+        // is scaled up to the player's device pixels, drawn and read out.
+        std::snprintf(text, sizeof text,
+                      "first frame: the preview's own frame drew in %.2f ms, the picture's in "
+                      "%.2f ms; playing: per frame drawn, draw %.2f ms and read-out %.2f ms "
+                      "(medians), the %dx%d clip drawn at the player's size in device pixels",
+                      bench::median(get(sample.samples, "video.preview_draw")),
+                      bench::median(get(sample.samples, "video.picture_draw")),
+                      bench::median(get(sample.samples, "play.draw")),
+                      bench::median(get(sample.samples, "play.readout")), video.width,
+                      video.height);
         table.note(text);
       }
     }

@@ -282,12 +282,17 @@ class Host {
     }
   }
 
-  // Process CPU per second while the screen runs at 60 Hz for `duration`, and the frames drawn.
+  // Process CPU per second while the screen runs at 60 Hz for `duration`, and the frames drawn,
+  // each with its draw and read-out times ("play.draw", "play.readout").
   void playing(std::chrono::milliseconds duration) {
     const int framesBefore = framesDrawn_;
     const double cpuBefore = processCpuMs();
     const Clock::time_point start = Clock::now();
-    pump(duration);
+    while (Clock::now() < start + duration) {
+      if (!vsync()) continue;
+      sample("play.draw", lastDrawMs_);
+      sample("play.readout", lastReadOutMs_);
+    }
     sample("play.cpu_ms", processCpuMs() - cpuBefore);
     sample("play.wall_ms", millisSince(start));
     sample("play.frames", framesDrawn_ - framesBefore);
@@ -329,7 +334,8 @@ class Host {
   // cached: from the frame that first shows the assessment, whose build makes the video
   // controller, to the first frame read out with a picture of the clip in the player. Frames here
   // are drawn as soon as the module wants one, not at vsync, so the figure has no vsync wait in
-  // it. Samples "video.first_frame"; then "play.*" while it plays at 60 Hz.
+  // it. Samples "video.first_frame" (and the draw times of the preview's frame and of the
+  // picture's); then "play.*" while it plays at 60 Hz.
   bool videoFirstFrames(int rounds) {
     // 1. A first visit streams the clip and fills the cache; the player's place on screen is
     //    where two frames a third of a second apart differ.
@@ -364,10 +370,12 @@ class Host {
           if (velk_engine_debug_find_text(engine_, o_.previewText.c_str(), &x, &y) == VELK_OK) {
             shown = drawStart;
             first = frame_;
+            sample("video.preview_draw", lastDrawMs_);
           }
         } else if (++framesBetween; changedFraction(first, frame_, *player) > 0.3) {
           sample("video.first_frame", millisSince(*shown));
           sample("video.frames_to_picture", framesBetween);
+          sample("video.picture_draw", lastDrawMs_);
           done = true;
         }
       }
@@ -511,7 +519,8 @@ class Host {
       velk_engine_read_pixels_region(engine_, VELK_PIXEL_FORMAT_BGRA8888_PREMULTIPLIED, &damage,
                                      frame_.data(), frame_.size(), stride);
     }
-    sample("readout", millisSince(start));
+    lastReadOutMs_ = millisSince(start);
+    sample("readout", lastReadOutMs_);
   }
 
   void touch(velk_pointer_phase phase, double x, double y) {
@@ -530,6 +539,7 @@ class Host {
   std::vector<std::uint8_t> frame_;
   Clock::time_point nextTick_ = Clock::now();
   double lastDrawMs_ = 0;
+  double lastReadOutMs_ = 0;
   int framesDrawn_ = 0;
   bool failed_ = false;
   std::mutex wakeMutex_;

@@ -368,9 +368,11 @@ int VideoDecoder::codecThreadsFor(int width, int height) {
 
 VideoDecoder::Due VideoDecoder::takeDue(ui::Duration at, std::uint64_t serial, bool orFirst) {
   Due due;
+  std::size_t taken = 0;
   {
     std::lock_guard lock(mutex_);
     wakePosted_ = false;
+    const std::size_t queued = queue_.size();
     while (!queue_.empty()) {
       VideoFrame& frame = queue_.front();
       if (frame.serial != serial) {
@@ -394,8 +396,10 @@ VideoDecoder::Due VideoDecoder::takeDue(ui::Duration at, std::uint64_t serial, b
       due.buffered = buffered_;
       bufferedChanged_ = false;
     }
+    taken = queued - queue_.size();
   }
-  wake_.notify_all();
+  // Only a frame taken makes room for the decoder; a look that takes nothing leaves it asleep.
+  if (taken > 0) wake_.notify_all();
   return due;
 }
 

@@ -146,16 +146,12 @@ ui::Future<void> VideoPlayerController::initialize() {
     initialization_->setError(std::make_exception_ptr(MediaError("Video player was disposed")));
     return initialized_;
   }
-  // What the decoder said before anybody asked is told now, as a task of its own as always.
-  if (opening_.opened || opening_.failure) {
-    std::weak_ptr<VideoPlayerController> weak = weak_from_this();
-    runner_.post([weak, opening = opening_] {
-      auto self = weak.lock();
-      if (!self) return;
-      if (opening.opened) self->onOpened(*opening.opened);
-      if (opening.failure) self->onFailed(*opening.failure);
-    });
-  }
+  // What the decoder said before anybody asked takes effect at once: a player that initialises a
+  // video opened ahead of it finds it initialised, with its first frame, in the same build.
+  auto keepAlive = weak_from_this().lock();  // a listener may drop the last owner
+  const Opening opening = std::exchange(opening_, {});
+  if (opening.opened) onOpened(*opening.opened);
+  if (opening.failure) onFailed(*opening.failure);
   return initialized_;
 }
 

@@ -110,7 +110,9 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   // Completes once the video is open, its length and size known and its first frame shown, or
   // fails with MediaError (and errorDescription set). Later calls return the same future. The
   // controller starts opening the video when it is made, so that a player that initialises it a
-  // frame later finds it ready; until this is called the value stays uninitialised.
+  // frame later finds it ready: when the decoder has already opened the video (or failed), the
+  // value turns initialised with its first frame (or failed) before this returns, and the future
+  // is complete. Until this is called the value stays uninitialised.
   ui::Future<void> initialize();
   // Starts or resumes playback; a video that has completed starts again from the beginning.
   void play();

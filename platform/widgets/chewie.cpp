@@ -265,11 +265,19 @@ class CupertinoControlsState : public ui::State<CupertinoControls> {
     showAndRestartTimer();
   }
 
-  // Hidden controls neither show nor take taps, which then reach the video.
+  // Hidden controls neither show nor take taps, which then reach the video. Each bar fades as a
+  // layer of its own, so a frame of the fade redraws the bars alone and not the video under
+  // them; the clip to the bar's box (whose margins keep what it paints inside) holds the
+  // translucent group the fade is drawn through to the bar, instead of all that is redrawn.
   ui::WidgetPtr fading(ui::WidgetPtr child) {
     return ui::make<ui::IgnorePointer>({
         .ignoring = hidden_,
-        .child = ui::make<ui::FadeTransition>({.opacity = fade_, .child = std::move(child)}),
+        .child = ui::make<ui::ClipRect>({
+            .child = ui::make<ui::FadeTransition>({
+                .opacity = fade_,
+                .child = ui::make<ui::RepaintBoundary>({.child = std::move(child)}),
+            }),
+        }),
     });
   }
 
@@ -307,8 +315,9 @@ class CupertinoControlsState : public ui::State<CupertinoControls> {
   ui::WidgetPtr topBar(const Act& act) {
     const bool muted = seen_.volume <= 0;
     return ui::make<ui::Padding>({
-        .padding = ui::EdgeInsets::only(CupertinoControls::kMargin, CupertinoControls::kMargin,
-                                        CupertinoControls::kMargin, 0),
+        // (A margin below too, which the space under the bar would take anyway, keeps the
+        // bar's edge inside the clip it fades in.)
+        .padding = ui::EdgeInsets::all(CupertinoControls::kMargin),
         .child = ui::make<ui::Row>({
             .children =
                 {

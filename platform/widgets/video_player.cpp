@@ -31,16 +31,21 @@ class VideoPlayerState : public ui::State<VideoPlayer> {
     const double pixelRatio = media ? media->devicePixelRatio : 1.0;
     std::weak_ptr<ui::StateBase> weak = weak_from_this();
     ui::ImagePtr frame = frame_;
-    return ui::make<ui::LayoutBuilder>({
-        .builder =
-            [weak, pixelRatio, frame](ui::BuildContext&, const ui::BoxConstraints& constraints) {
-              if (auto self = std::static_pointer_cast<VideoPlayerState>(weak.lock())) {
-                self->askForFrameSize(constraints, pixelRatio);
-              }
-              if (!frame) return ui::SizedBox::expand();
-              return ui::SizedBox::expand(
-                  ui::make<ui::RawImage>({.image = frame, .fit = ui::BoxFit::fill}));
-            },
+    // A new frame repaints the view alone: on a layer of its own, it leaves what is drawn around
+    // and over it (a player's controls) as it was.
+    return ui::make<ui::RepaintBoundary>({
+        .child = ui::make<ui::LayoutBuilder>({
+            .builder =
+                [weak, pixelRatio, frame](ui::BuildContext&,
+                                          const ui::BoxConstraints& constraints) {
+                  if (auto self = std::static_pointer_cast<VideoPlayerState>(weak.lock())) {
+                    self->askForFrameSize(constraints, pixelRatio);
+                  }
+                  if (!frame) return ui::SizedBox::expand();
+                  return ui::SizedBox::expand(
+                      ui::make<ui::RawImage>({.image = frame, .fit = ui::BoxFit::fill}));
+                },
+        }),
     });
   }
 

@@ -150,7 +150,8 @@ TEST_F(VideoPlayerControllerTest, InitializeReadsLengthSizeAndFirstFrame) {
 
 TEST_F(VideoPlayerControllerTest, OpensWhenMadeButStaysUninitialisedUntilAsked) {
   // The decoder starts with the controller; what it finds waits for initialize(), which then
-  // completes without waiting for the decoder again.
+  // takes effect before it returns: a player built after the video opened shows its first frame
+  // in the frame it is built in.
   struct Case {
     std::string source;
     bool opens;
@@ -161,13 +162,13 @@ TEST_F(VideoPlayerControllerTest, OpensWhenMadeButStaysUninitialisedUntilAsked) 
     int heard = 0;
     auto subscription = controller->addListener([&] { ++heard; });
     ASSERT_TRUE(pumpUntil(runner, [&] { return controller->isDecoderIdle(); }));
+    runner.runUntilIdle();  // what the decoder told before it went idle
     EXPECT_FALSE(value().isInitialized);
     EXPECT_FALSE(value().hasError());
     EXPECT_EQ(controller->currentFrame(), nullptr);
     EXPECT_EQ(heard, 0);
 
     auto initialized = controller->initialize();
-    runner.runUntilIdle();
     ASSERT_TRUE(initialized.isCompleted());
     EXPECT_EQ(initialized.hasError(), !c.opens);
     EXPECT_EQ(value().isInitialized, c.opens);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/widgets/video_player.h"
 #include "tests/platform/media/media_fixtures.h"
 #include "tests/platform/media/video_fixture.h"
 #include "ui/rendering/proxy_box.h"
@@ -289,6 +290,33 @@ TEST_F(ChewieTest, ControlsFadeOutAfterPlaybackStartsAndComeBackOnATapOrAPause) 
   expectShown(true, __LINE__);
   advance(500ms);
   expectShown(false, __LINE__);
+}
+
+TEST_F(ChewieTest, AFadeOfTheControlsRedrawsTheBarsAloneNotTheVideoUnderThem) {
+  ASSERT_NO_FATAL_FAILURE(show(true));
+  chewie_->play();
+  settle();
+  advance(3400ms);
+  ASSERT_EQ(controlsState(tester_).opacity, 0.0);
+  // A pause brings the controls back: they fade in over a picture that keeps still, and no frame
+  // of the fade draws the middle of the video (between the bars) again.
+  chewie_->pause();
+  settle();
+  const ui::Offset middle = tester_.getCenter(find::byType<VideoPlayer>());  // 1 pixel per point
+  int fadeFrames = 0;
+  while (controlsState(tester_).opacity < 1.0 && fadeFrames < 60) {
+    tester_.pump(16ms);
+    ++fadeFrames;
+    EXPECT_FALSE(tester_.engine().damage().empty()) << "frame " << fadeFrames;
+    for (const ui::PixelRect& r : tester_.engine().damage()) {
+      EXPECT_FALSE(r.left <= middle.dx && middle.dx < r.right && r.top <= middle.dy &&
+                   middle.dy < r.bottom)
+          << "frame " << fadeFrames << " redrew " << r.left << "," << r.top << " " << r.width()
+          << "x" << r.height();
+    }
+  }
+  EXPECT_EQ(controlsState(tester_).opacity, 1.0);
+  EXPECT_GE(fadeFrames, 10);  // 300 ms at 16 ms a frame
 }
 
 TEST_F(ChewieTest, TheMuteButtonTogglesTheVolumeAndItsIcon) {

@@ -15,7 +15,14 @@ namespace {
 class VideoPlayerWidgetState : public ui::State<VideoPlayerWidget> {
  public:
   void initState() override {
-    initializePlayer(weak_from_this(), widget().controller()->initialize());
+    ui::Future<void> initialized = widget().controller()->initialize();
+    // A video opened ahead of its player (or by another player) is ready now: the player shows
+    // its first frame in the frame it is built in, with no spinner frame before it.
+    if (initialized.isCompleted() && !initialized.hasError()) {
+      createChewieController();
+    } else {
+      initializePlayer(weak_from_this(), std::move(initialized));
+    }
   }
 
   void dispose() override {
@@ -36,10 +43,9 @@ class VideoPlayerWidgetState : public ui::State<VideoPlayerWidget> {
   }
 
  private:
-  // Waits for the video's initialisation (every new state does, even for a video another
-  // player initialised), then makes the player view's controller and rebuilds. Holds the state
-  // weakly: the state's video owns the initialisation this awaits. A failed initialisation
-  // ends here, leaving the spinner.
+  // Waits for the video's initialisation, then makes the player view's controller and rebuilds.
+  // Holds the state weakly: the state's video owns the initialisation this awaits. A failed
+  // initialisation ends here, leaving the spinner.
   static ui::Task<void> initializePlayer(std::weak_ptr<ui::StateBase> weak,
                                          ui::Future<void> initialized) {
     co_await initialized;

@@ -18,6 +18,7 @@
 #include "ui/material/progress_indicator.h"
 #include "ui/testing/widget_tester.h"
 #include "ui/widgets/basic.h"
+#include "ui/widgets/transitions.h"
 
 namespace velk {
 namespace {
@@ -238,6 +239,46 @@ TEST_F(VideoPlayerWidgetTest, ControlsShowWhenPlaybackStartsAndFadeThreeSecondsL
   advance(ui::milliseconds(2500));
   EXPECT_EQ(video_->value().position, ui::milliseconds(3500));
   EXPECT_TRUE(tester_.matchesGolden("video_player_controls_hidden"));
+}
+
+TEST(VideoPlayerWidgetFirstFrameTest, AVideoOpenedAheadShowsInTheFrameThePlayerIsBuiltIn) {
+  // The controller opens its video when it is made; a player built once it has opened shows the
+  // first picture in its first frame, with no spinner frame before it.
+  ui::testing::WidgetTester tester({.size = {390, 240}});
+  auto video =
+      platform::VideoPlayerController::file(platform::testing::mediaFixture("h264_12800ms.mp4"));
+  ASSERT_TRUE(
+      platform::testing::pumpUntil(tester.runner(), [&] { return video->isDecoderIdle(); }));
+  tester.runner().runUntilIdle();  // what the decoder told before it went idle
+  // The player comes in a frame's build, as a screen's does.
+  auto shown = std::make_shared<ui::ValueNotifier<bool>>(false);
+  tester.pumpWidget(ui::make<ui::ValueListenableBuilder<bool>>({
+      .valueListenable = shown,
+      .builder =
+          [video](ui::BuildContext&, const bool& show, const ui::WidgetPtr&) {
+            return ui::make<ui::Column>({
+                .children = {ui::make<ui::SizedBox>({
+                    .height = 200,
+                    .child = show ? ui::make<VideoPlayerWidget>(
+                                        {.controller = video, .showControls = true})
+                                  : ui::SizedBox::shrink(),
+                })},
+            });
+          },
+  }));
+  shown->setValue(true);
+  tester.pump();
+  EXPECT_FALSE(tester.any(find::byType<ui::CircularProgressIndicator>()));
+  ASSERT_TRUE(tester.any(find::byType<platform::Chewie>()));
+  EXPECT_TRUE(video->value().isPlaying);
+  // The clip's colourful first picture fills the player, not the white placeholder.
+  const ui::Rect player = tester.getRect(find::byType<platform::VideoPlayer>());
+  const ui::Rect painted =
+      tester.paintedBounds(find::byType<platform::VideoPlayer>(),
+                           ui::testing::WidgetTester::differsFrom(ui::colors::kWhite));
+  EXPECT_GT(painted.width() * painted.height(), player.width() * player.height() / 2);
+  tester.pumpWidget(ui::SizedBox::shrink());
+  video.reset();
 }
 
 TEST(EmptyVideoTest, WithoutAUrlThePlayerIsEmptyVideo264High) {

@@ -286,17 +286,22 @@ cairo_region_t* wholePixelsInside(const Matrix& m, const RRect& shape) {
   return region;
 }
 
-// Fills `area` (device pixels, identity matrix) with the current source, except `hidden`.
-void fillRegionExcept(cairo_t* cr, const cairo_rectangle_int_t& area,
-                      const cairo_region_t* hidden) {
-  cairo_region_t* region = cairo_region_create_rectangle(&area);
-  if (hidden) cairo_region_subtract(region, hidden);
+// Makes the rectangles of `region` the current path.
+void setRegionPath(cairo_t* cr, const cairo_region_t* region) {
   cairo_new_path(cr);
   for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
     cairo_rectangle_int_t box;
     cairo_region_get_rectangle(region, i, &box);
     cairo_rectangle(cr, box.x, box.y, box.width, box.height);
   }
+}
+
+// Fills `area` (device pixels, identity matrix) with the current source, except `hidden`.
+void fillRegionExcept(cairo_t* cr, const cairo_rectangle_int_t& area,
+                      const cairo_region_t* hidden) {
+  cairo_region_t* region = cairo_region_create_rectangle(&area);
+  if (hidden) cairo_region_subtract(region, hidden);
+  setRegionPath(cr, region);
   cairo_fill(cr);
   cairo_region_destroy(region);
 }
@@ -351,21 +356,13 @@ void paintBlurredShape(cairo_t* cr, const Rect& bounds, Color color, double sigm
   } else {
     cairo_region_t* band = cairo_region_create_rectangle(&whole);
     cairo_region_subtract(band, solid);
-    auto addRegion = [cr](cairo_region_t* region) {
-      cairo_new_path(cr);
-      for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
-        cairo_rectangle_int_t box;
-        cairo_region_get_rectangle(region, i, &box);
-        cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-      }
-    };
     cairo_save(cr);
-    addRegion(band);
+    setRegionPath(cr, band);
     cairo_clip(cr);
     cairo_mask_surface(cr, mask.surface, maskX, maskY);
     cairo_restore(cr);
     if (hidden) cairo_region_subtract(solid, hidden);
-    addRegion(solid);
+    setRegionPath(cr, solid);
     cairo_fill(cr);
     cairo_region_destroy(band);
   }
@@ -484,12 +481,7 @@ bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double s
     cairo_rectangle_int_t whole{x0, y0, x3 - x0, y3 - y0};
     cairo_region_t* visible = cairo_region_create_rectangle(&whole);
     cairo_region_subtract(visible, hidden);
-    cairo_new_path(cr);
-    for (int i = 0, n = cairo_region_num_rectangles(visible); i < n; ++i) {
-      cairo_rectangle_int_t box;
-      cairo_region_get_rectangle(visible, i, &box);
-      cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-    }
+    setRegionPath(cr, visible);
     cairo_region_destroy(visible);
     cairo_clip(cr);
   }

@@ -101,12 +101,16 @@ class CachedPictureState : public ui::State<CachedPicture> {
                                                     .alignment = a.alignment,
                                                     .filterQuality = a.filterQuality});
     if (!fadeIn_) return picture;
-    return ui::make<ui::Stack>({
-        .alignment = a.alignment,
-        .fit = ui::StackFit::passthrough,
-        .children = {ui::make<ui::FadeTransition>({.opacity = fadeInOpacity_, .child = picture}),
-                     ui::make<ui::FadeTransition>(
-                         {.opacity = fadeOutOpacity_, .child = placeholder})},
+    // While it fades, the picture repaints on every frame in a layer of its own, as the
+    // platform's fading widgets do: what is around it is neither recorded nor drawn again.
+    return ui::make<ui::RepaintBoundary>({
+        .child = ui::make<ui::Stack>({
+            .alignment = a.alignment,
+            .fit = ui::StackFit::passthrough,
+            .children =
+                {ui::make<ui::FadeTransition>({.opacity = fadeInOpacity_, .child = picture}),
+                 ui::make<ui::FadeTransition>({.opacity = fadeOutOpacity_, .child = placeholder})},
+        }),
     });
   }
 

@@ -13,6 +13,9 @@ Canvas::Canvas() : list_(std::make_unique<DisplayList>()) { states_.push_back({}
 void Canvas::push(DisplayListOp op, const Rect& bounds) {
   list_->ops_.push_back(std::move(op));
   list_->opBounds_.push_back(bounds);
+  const Matrix& m = getTotalMatrix();
+  atTop_.push_back(states_.size() == 1 && m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0);
+  origins_.push_back(m.translationPart());
 }
 
 Rect Canvas::include(const Rect& localRect) {
@@ -249,13 +252,92 @@ void Canvas::drawLayer(std::shared_ptr<PictureLayer> layer, Offset offset) {
   push(ops::DrawLayer{std::move(layer), offset}, bounds);
 }
 
+namespace {
+
+// Commands worth a raster of their own: more than a plain fill.
+bool isCostly(const DisplayListOp& op) {
+  return std::holds_alternative<ops::DrawBoxShadow>(op) ||
+         std::holds_alternative<ops::DrawShadow>(op) ||
+         std::holds_alternative<ops::DrawParagraph>(op) ||
+         std::holds_alternative<ops::DrawPath>(op) ||
+         std::holds_alternative<ops::DrawImageRect>(op) ||
+         std::holds_alternative<ops::DrawDRRect>(op) || std::holds_alternative<ops::DrawOval>(op);
+}
+
+// Commands that draw on their own, within given bounds.
+bool drawsWithin(const DisplayListOp& op) {
+  return !std::holds_alternative<ops::Save>(op) && !std::holds_alternative<ops::SaveLayer>(op) &&
+         !std::holds_alternative<ops::Restore>(op) && !std::holds_alternative<ops::Transform>(op) &&
+         !std::holds_alternative<ops::ClipRect>(op) &&
+         !std::holds_alternative<ops::ClipRRect>(op) &&
+         !std::holds_alternative<ops::ClipPath>(op) &&
+         !std::holds_alternative<ops::DrawLayer>(op) && !std::holds_alternative<ops::DrawColor>(op);
+}
+
+}  // namespace
+
+std::unique_ptr<DisplayList> Canvas::withRunsAsLayers(std::unique_ptr<DisplayList> list) const {
+  auto out = std::make_unique<DisplayList>();
+  out->bounds_ = list->bounds_;
+  out->containsLayers_ = true;
+  auto& ops = list->ops_;
+  const std::size_t n = ops.size();
+  auto keep = [&](std::size_t i) {
+    out->ops_.push_back(std::move(ops[i]));
+    out->opBounds_.push_back(list->opBounds_[i]);
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    if (!atTop_[i] || !drawsWithin(ops[i])) {
+      keep(i++);
+      continue;
+    }
+    // The run of commands drawn at the top, under one move.
+    std::size_t end = i;
+    bool costly = false;
+    Rect bounds;
+    bool hasBounds = false;
+    while (end < n && atTop_[end] && drawsWithin(ops[end]) && origins_[end] == origins_[i]) {
+      costly = costly || isCostly(ops[end]);
+      if (!list->opBounds_[end].isEmpty()) {
+        bounds = hasBounds ? bounds.expandToInclude(list->opBounds_[end]) : list->opBounds_[end];
+        hasBounds = true;
+      }
+      ++end;
+    }
+    if (!costly || !hasBounds) {
+      while (i < end) keep(i++);
+      continue;
+    }
+    // Drawn at offset zero under the same move, so its commands keep their coordinates; its
+    // bounds are the run's, moved back into them.
+    const Offset origin = origins_[i];
+    auto run = std::make_unique<DisplayList>();
+    for (; i < end; ++i) {
+      run->ops_.push_back(std::move(ops[i]));
+      const Rect& b = list->opBounds_[i];
+      run->opBounds_.push_back(b.isEmpty() ? b : b.shift(-origin));
+    }
+    run->bounds_ = bounds.shift(-origin);
+    auto layer = std::make_shared<PictureLayer>();
+    layer->setDisplayList(std::move(run));
+    out->ops_.push_back(ops::DrawLayer{std::move(layer), Offset::zero()});
+    out->opBounds_.push_back(bounds);
+  }
+  return out;
+}
+
 std::shared_ptr<const DisplayList> Canvas::finish() {
   assert(states_.size() == 1 && "Canvas::finish with unbalanced save/restore");
   restoreToCount(1);
-  std::shared_ptr<const DisplayList> done(std::move(list_));
+  std::unique_ptr<DisplayList> list = std::move(list_);
+  if (list->containsLayers_) list = withRunsAsLayers(std::move(list));
+  std::shared_ptr<const DisplayList> done(std::move(list));
   list_ = std::make_unique<DisplayList>();
   hasBounds_ = false;
   states_.assign(1, State{});
+  atTop_.clear();
+  origins_.clear();
   return done;
 }
 

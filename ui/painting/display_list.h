@@ -182,7 +182,10 @@ class Canvas {
   void drawShadow(const RRect& rrect, Color color, double elevation, bool transparentOccluder);
   void drawLayer(std::shared_ptr<PictureLayer> layer, Offset offset);
 
-  // Ends recording and hands out the list; the canvas starts empty again.
+  // Ends recording and hands out the list; the canvas starts empty again. In a list that draws
+  // layers, each run of costly commands (shadows, text, pictures, paths) recorded outside any
+  // save becomes a layer of its own, as the platform closes a picture around each child layer:
+  // the raster step can then keep it as a raster while the layers between change.
   std::shared_ptr<const DisplayList> finish();
   // True when nothing was recorded since the start or the last finish().
   bool isEmpty() const { return list_->ops_.empty(); }
@@ -205,9 +208,16 @@ class Canvas {
   Rect include(const Rect& localRect);
   Rect includeStroke(Rect localRect, const Paint& paint);
 
+  // A list that draws layers with its own commands split into layers too: see finish().
+  std::unique_ptr<DisplayList> withRunsAsLayers(std::unique_ptr<DisplayList> list) const;
+
   std::unique_ptr<DisplayList> list_;
   bool hasBounds_ = false;
   std::vector<State> states_;
+  // For each command: whether it was recorded with nothing saved, clipped or grouped and only
+  // moved (so that it can go into a layer of its own), and where the move put it.
+  std::vector<bool> atTop_;
+  std::vector<Offset> origins_;
 };
 
 }  // namespace ui

@@ -2,8 +2,10 @@
 
 #include <cassert>
 #include <cmath>
+#include <unordered_map>
 
 #include "ui/painting/layer.h"
+#include "ui/painting/op_key.h"
 #include "ui/painting/text_painter.h"
 
 namespace ui {
@@ -274,9 +276,42 @@ bool drawsWithin(const DisplayListOp& op) {
          !std::holds_alternative<ops::DrawLayer>(op) && !std::holds_alternative<ops::DrawColor>(op);
 }
 
+// The layers made for runs of commands, by what their commands draw, while some list still
+// draws them: a list recorded again with the same run (a parent repainted for a change
+// elsewhere) gets the same layer back, with its raster. A live layer keeps the paragraphs and
+// pictures its commands name alive, so their addresses in the key cannot be taken by others.
+class RunLayers {
+ public:
+  std::shared_ptr<PictureLayer> find(std::uint64_t key, std::size_t count) {
+    auto it = layers_.find(key);
+    if (it == layers_.end()) return nullptr;
+    auto layer = it->second.lock();
+    if (!layer || layer->displayList()->ops().size() != count) return nullptr;
+    return layer;
+  }
+  void add(std::uint64_t key, const std::shared_ptr<PictureLayer>& layer) {
+    // Forget the layers gone since the map last doubled.
+    if (layers_.size() >= 2 * sweptSize_ + 64) {
+      std::erase_if(layers_, [](const auto& entry) { return entry.second.expired(); });
+      sweptSize_ = layers_.size();
+    }
+    layers_[key] = layer;
+  }
+
+ private:
+  std::unordered_map<std::uint64_t, std::weak_ptr<PictureLayer>> layers_;
+  std::size_t sweptSize_ = 0;
+};
+
+RunLayers& runLayers() {
+  thread_local RunLayers layers;
+  return layers;
+}
+
 }  // namespace
 
-std::unique_ptr<DisplayList> Canvas::withRunsAsLayers(std::unique_ptr<DisplayList> list) const {
+std::unique_ptr<DisplayList> Canvas::withRunsAsLayers(std::unique_ptr<DisplayList> list,
+                                                      const void* owner) const {
   auto out = std::make_unique<DisplayList>();
   out->bounds_ = list->bounds_;
   out->containsLayers_ = true;
@@ -287,6 +322,7 @@ std::unique_ptr<DisplayList> Canvas::withRunsAsLayers(std::unique_ptr<DisplayLis
     out->opBounds_.push_back(list->opBounds_[i]);
   };
   std::size_t i = 0;
+  int runs = 0;
   while (i < n) {
     if (!atTop_[i] || !drawsWithin(ops[i])) {
       keep(i++);
@@ -311,27 +347,38 @@ std::unique_ptr<DisplayList> Canvas::withRunsAsLayers(std::unique_ptr<DisplayLis
     }
     // Drawn at offset zero under the same move, so its commands keep their coordinates; its
     // bounds are the run's, moved back into them.
-    const Offset origin = origins_[i];
-    auto run = std::make_unique<DisplayList>();
-    for (; i < end; ++i) {
-      run->ops_.push_back(std::move(ops[i]));
-      const Rect& b = list->opBounds_[i];
-      run->opBounds_.push_back(b.isEmpty() ? b : b.shift(-origin));
+    // Found again only for the same owner and place among its runs, so that a layer is drawn
+    // once in a frame.
+    Hasher key(40);
+    key.add(owner).add(runs++);
+    for (std::size_t k = i; k < end; ++k) key.add(std::visit(OpKey{}, ops[k]).value());
+    std::shared_ptr<PictureLayer> layer = owner ? runLayers().find(key.value(), end - i) : nullptr;
+    if (layer) {
+      i = end;
+    } else {
+      const Offset origin = origins_[i];
+      auto run = std::make_unique<DisplayList>();
+      for (; i < end; ++i) {
+        run->ops_.push_back(std::move(ops[i]));
+        const Rect& b = list->opBounds_[i];
+        run->opBounds_.push_back(b.isEmpty() ? b : b.shift(-origin));
+      }
+      run->bounds_ = bounds.shift(-origin);
+      layer = std::make_shared<PictureLayer>();
+      layer->setDisplayList(std::move(run));
+      if (owner) runLayers().add(key.value(), layer);
     }
-    run->bounds_ = bounds.shift(-origin);
-    auto layer = std::make_shared<PictureLayer>();
-    layer->setDisplayList(std::move(run));
     out->ops_.push_back(ops::DrawLayer{std::move(layer), Offset::zero()});
     out->opBounds_.push_back(bounds);
   }
   return out;
 }
 
-std::shared_ptr<const DisplayList> Canvas::finish() {
+std::shared_ptr<const DisplayList> Canvas::finish(const void* owner) {
   assert(states_.size() == 1 && "Canvas::finish with unbalanced save/restore");
   restoreToCount(1);
   std::unique_ptr<DisplayList> list = std::move(list_);
-  if (list->containsLayers_) list = withRunsAsLayers(std::move(list));
+  if (list->containsLayers_) list = withRunsAsLayers(std::move(list), owner);
   std::shared_ptr<const DisplayList> done(std::move(list));
   list_ = std::make_unique<DisplayList>();
   hasBounds_ = false;

@@ -185,8 +185,10 @@ class Canvas {
   // Ends recording and hands out the list; the canvas starts empty again. In a list that draws
   // layers, each run of costly commands (shadows, text, pictures, paths) recorded outside any
   // save becomes a layer of its own, as the platform closes a picture around each child layer:
-  // the raster step can then keep it as a raster while the layers between change.
-  std::shared_ptr<const DisplayList> finish();
+  // the raster step can then keep it as a raster while the layers between change. `owner`
+  // names what the list is recorded for, the same each time it is recorded again (a repaint
+  // boundary's layer): a run recorded again for it gets its layer back, with its raster.
+  std::shared_ptr<const DisplayList> finish(const void* owner = nullptr);
   // True when nothing was recorded since the start or the last finish().
   bool isEmpty() const { return list_->ops_.empty(); }
 
@@ -209,7 +211,8 @@ class Canvas {
   Rect includeStroke(Rect localRect, const Paint& paint);
 
   // A list that draws layers with its own commands split into layers too: see finish().
-  std::unique_ptr<DisplayList> withRunsAsLayers(std::unique_ptr<DisplayList> list) const;
+  std::unique_ptr<DisplayList> withRunsAsLayers(std::unique_ptr<DisplayList> list,
+                                                const void* owner) const;
 
   std::unique_ptr<DisplayList> list_;
   bool hasBounds_ = false;

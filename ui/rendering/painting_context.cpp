@@ -24,7 +24,7 @@ void PaintingContext::repaintCompositedChild(RenderObject* child) {
   PaintingContext context;
   child->needsPaint_ = false;
   child->paint(context, Offset::zero());
-  child->layer_->setDisplayList(context.finish());
+  child->layer_->setDisplayList(context.finish(child->layer_.get()));
 }
 
 void PaintingContext::pushClipRect(Offset offset, const Rect& clipRect, const Painter& painter,

@@ -44,7 +44,10 @@ class PaintingContext {
   static void repaintCompositedChild(RenderObject* child);
 
   // Ends recording and hands out what was painted.
-  std::shared_ptr<const DisplayList> finish() { return canvas_.finish(); }
+  // `owner` as for Canvas::finish.
+  std::shared_ptr<const DisplayList> finish(const void* owner = nullptr) {
+    return canvas_.finish(owner);
+  }
 
  private:
   Canvas canvas_;

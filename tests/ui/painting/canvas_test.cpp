@@ -63,6 +63,63 @@ TEST(CanvasTest, OpacityGroupsGetTheBoundsOfWhatTheyDraw) {
   EXPECT_EQ(bounds[1], Rect{});
 }
 
+TEST(CanvasTest, AListThatDrawsLayersKeepsItsCostlyRunsInLayersOfTheirOwn) {
+  constexpr Color kRed{0xFFE53935};
+  constexpr Color kBlue{0xFF1E88E5};
+  auto child = std::make_shared<PictureLayer>();
+  Canvas content;
+  content.drawRect(Rect::fromLTWH(0, 0, 10, 10), Paint::fill(colors::kBlack));
+  child->setDisplayList(content.finish());
+  const RRect card = RRect::fromRectAndRadius(Rect::fromLTWH(0, 0, 80, 40), Radius::circular(8));
+  int owner = 0;
+  // A card: its shadow and body, a layer inside it, then a clipped fill that stays in the list.
+  auto record = [&](Color body, const void* recordedFor) {
+    Canvas canvas;
+    canvas.translate(5, 7);
+    canvas.drawBoxShadow(card, Color(0x33000000), 4);
+    canvas.drawRRect(card, Paint::fill(body));
+    canvas.drawLayer(child, {10, 10});
+    canvas.save();
+    canvas.clipRect(Rect::fromLTWH(0, 0, 20, 20));
+    canvas.drawPath(Path(), Paint::fill(body));
+    canvas.restore();
+    return canvas.finish(recordedFor);
+  };
+  auto runLayer = [](const DisplayList& list) {
+    for (const DisplayListOp& op : list.ops()) {
+      if (const auto* l = std::get_if<ops::DrawLayer>(&op)) {
+        if (l->layer->displayList()->ops().size() == 2) return l->layer;
+      }
+    }
+    return std::shared_ptr<PictureLayer>();
+  };
+  auto first = record(kRed, &owner);
+  auto run = runLayer(*first);
+  ASSERT_TRUE(run) << "the shadow and the body make one layer";
+  Canvas alone;
+  alone.drawBoxShadow(card, Color(0x33000000), 4);
+  alone.drawRRect(card, Paint::fill(kRed));
+  EXPECT_EQ(run->displayList()->bounds(), alone.finish()->bounds())
+      << "in the coordinates the commands were recorded in";
+  EXPECT_EQ(runLayer(*record(kRed, &owner)), run) << "recorded again for its owner: the same layer";
+  EXPECT_NE(runLayer(*record(kBlue, &owner)), run) << "other content: another layer";
+  EXPECT_NE(runLayer(*record(kRed, nullptr)), run) << "no owner: never shared";
+  // Both ways draw the same pixels.
+  Surface split(300, 200);
+  rasterize(*first, split, 2.0);
+  Canvas whole;
+  whole.translate(5, 7);
+  whole.drawBoxShadow(card, Color(0x33000000), 4);
+  whole.drawRRect(card, Paint::fill(kRed));
+  whole.drawRect(Rect::fromLTWH(10, 10, 10, 10), Paint::fill(colors::kBlack));
+  Surface plain(300, 200);
+  rasterize(*whole.finish(), plain, 2.0);
+  for (int y = 0; y < 200; y += 3) {
+    for (int x = 0; x < 300; x += 3)
+      ASSERT_EQ(split.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
+  }
+}
+
 TEST(RasterTest, ReplaysAtTheDevicePixelRatio) {
   Canvas canvas;
   canvas.drawRect(Rect::fromLTWH(1, 1, 2, 2), Paint::fill(Color(0xFFFF0000)));

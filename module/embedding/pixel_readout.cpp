@@ -56,6 +56,13 @@ void copyPixels(const std::uint8_t* source, std::size_t sourceStride, std::uint8
   if (rect.isEmpty()) return;
   const std::size_t left = std::size_t(rect.left) * 4;
   const std::size_t bytes = std::size_t(rect.width()) * 4;
+  if (format == PixelFormat::bgraPremultiplied && bytes == sourceStride &&
+      sourceStride == targetStride) {
+    // Whole rows laid out alike on both sides: one block.
+    const std::size_t offset = std::size_t(rect.top) * sourceStride;
+    std::memcpy(target + offset, source + offset, bytes * std::size_t(rect.height()));
+    return;
+  }
   for (int y = rect.top; y < rect.bottom; ++y) {
     const std::uint8_t* in = source + std::size_t(y) * sourceStride + left;
     std::uint8_t* out = target + std::size_t(y) * targetStride + left;

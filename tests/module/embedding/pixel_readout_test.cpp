@@ -59,16 +59,22 @@ TEST(PixelReadoutTest, RgbaUndoesThePremultiplyAndBgraCopiesAsItIs) {
 
 TEST(PixelReadoutTest, ARegionWritesOnlyItsPixelsAtTheirPlace) {
   Pixels source{10, 6, std::vector<std::uint32_t>(60, 0xff0000ffu)};
-  const std::size_t targetStride = 10 * 4 + 8;  // a host's padded rows
-  for (PixelFormat format : {PixelFormat::rgba, PixelFormat::bgraPremultiplied}) {
-    std::vector<std::uint8_t> target(targetStride * 6, 0xee);
-    const ui::PixelRect region{3, 2, 7, 5};
-    copyPixels(source.bytes(), source.stride(), target.data(), targetStride, region, format);
-    for (int y = 0; y < 6; ++y) {
-      for (int x = 0; x < 10; ++x) {
-        const bool inside = x >= 3 && x < 7 && y >= 2 && y < 5;
-        const std::uint8_t* p = &target[y * targetStride + x * 4];
-        EXPECT_EQ(p[3], inside ? 0xff : 0xee) << x << "," << y;
+  struct Case {
+    ui::PixelRect region;
+    std::size_t targetStride;
+  };
+  // Part of some rows into a host's padded rows; whole rows into rows laid out as the source's.
+  for (Case c : {Case{{3, 2, 7, 5}, 10 * 4 + 8}, Case{{0, 2, 10, 5}, 10 * 4}}) {
+    for (PixelFormat format : {PixelFormat::rgba, PixelFormat::bgraPremultiplied}) {
+      std::vector<std::uint8_t> target(c.targetStride * 6, 0xee);
+      copyPixels(source.bytes(), source.stride(), target.data(), c.targetStride, c.region, format);
+      for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 10; ++x) {
+          const bool inside =
+              x >= c.region.left && x < c.region.right && y >= c.region.top && y < c.region.bottom;
+          const std::uint8_t* p = &target[y * c.targetStride + x * 4];
+          EXPECT_EQ(p[3], inside ? 0xff : 0xee) << x << "," << y;
+        }
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <list>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -286,6 +287,14 @@ cairo_region_t* wholePixelsInside(const Matrix& m, const RRect& shape) {
   return region;
 }
 
+using RegionPtr = std::unique_ptr<cairo_region_t, decltype(&cairo_region_destroy)>;
+
+// The device pixels a shadow may leave out beneath `cover` (none without one).
+RegionPtr hiddenBeneath(cairo_t* cr, const std::optional<RRect>& cover) {
+  return RegionPtr(cover ? wholePixelsInside(currentMatrix(cr), *cover) : nullptr,
+                   &cairo_region_destroy);
+}
+
 // Makes the rectangles of `region` the current path.
 void setRegionPath(cairo_t* cr, const cairo_region_t* region) {
   cairo_new_path(cr);
@@ -535,13 +544,8 @@ void drawBoxShadow(cairo_t* cr, const ops::DrawBoxShadow& op,
     cairo_fill(cr);
     return;
   }
-  cairo_region_t* hidden = cover ? wholePixelsInside(currentMatrix(cr), *cover) : nullptr;
-  struct RegionGuard {
-    cairo_region_t* region;
-    ~RegionGuard() {
-      if (region) cairo_region_destroy(region);
-    }
-  } guard{hidden};
+  const RegionPtr hiddenPixels = hiddenBeneath(cr, cover);
+  const cairo_region_t* hidden = hiddenPixels.get();
   if (paintNineSliceShadow(cr, op.rrect, op.color, op.sigma, hidden)) return;
   RRect local = op.rrect.shift(-op.rrect.rect.topLeft()).scaleRadii();
   auto interior = solidInterior(local, op.sigma);
@@ -614,7 +618,8 @@ void drawShadow(cairo_t* cr, const ops::DrawShadow& op,
     spotInterior = solidInterior(shape, op.elevation * 0.6);
   }
   const Offset spotOffset{0, op.elevation * 0.5};
-  cairo_region_t* hidden = cover ? wholePixelsInside(currentMatrix(cr), *cover) : nullptr;
+  const RegionPtr hiddenPixels = hiddenBeneath(cr, cover);
+  const cairo_region_t* hidden = hiddenPixels.get();
   if (!op.rrect || !paintNineSliceShadow(cr, *op.rrect, ambient, op.elevation * 0.5, hidden)) {
     paintBlurredShape(cr, bounds, ambient, op.elevation * 0.5, key + "a", shapeAt, ambientInterior,
                       hidden);
@@ -624,7 +629,6 @@ void drawShadow(cairo_t* cr, const ops::DrawShadow& op,
     paintBlurredShape(cr, bounds.shift(spotOffset), spot, op.elevation * 0.6, key + "s", shapeAt,
                       spotInterior, hidden);
   }
-  if (hidden) cairo_region_destroy(hidden);
 }
 
 // Images ----------------------------------------------------------------------------------------

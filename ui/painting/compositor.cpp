@@ -2,9 +2,14 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "ui/painting/display_list.h"
@@ -24,6 +29,34 @@ constexpr std::size_t kMaxDamageRects = 16;
 // Device pixels added around every thing's bounds: anti-aliasing and the rounding of blurred
 // masks to whole pixels may reach a little past the recorded area.
 constexpr int kBoundsSlack = 2;
+// How many different shifts a frame weighs at most.
+constexpr std::size_t kMaxShiftVotes = 32;
+
+bool contains(const Rect& outer, const PixelRect& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+bool contains(const PixelRect& outer, const PixelRect& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+PixelRect shifted(const PixelRect& r, int dx, int dy) {
+  return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+std::int64_t areaOf(const PixelRect& r) {
+  return r.isEmpty() ? 0 : std::int64_t(r.width()) * r.height();
+}
+// The pixels `r` covers whole.
+PixelRect roundIn(const Rect& r) {
+  static constexpr double kLimit = 1 << 28;
+  auto clamp = [](double v) { return std::clamp(v, -kLimit, kLimit); };
+  return {int(std::ceil(clamp(r.left))), int(std::ceil(clamp(r.top))),
+          int(std::floor(clamp(r.right))), int(std::floor(clamp(r.bottom)))};
+}
+// A whole device pixel near `v`, and what is left of `v` past it in steps far finer than any
+// rasteriser resolves (so that rounding noise does not tell equal places apart).
+int anchorOf(double v) { return int(std::clamp(std::lround(v), -(1l << 28), 1l << 28)); }
+std::int64_t fractionPast(double v, int anchor) { return std::llround((v - anchor) * 1048576.0); }
 
 // The scene walk --------------------------------------------------------------------------------
 
@@ -36,7 +69,7 @@ class SceneWalker {
   SceneWalker(std::uint64_t frame, PixelRect surface,
               std::vector<std::shared_ptr<const DisplayList>>& walked)
       : frame_(frame), surface_(surface), walked_(walked) {
-    states_.push_back({Matrix{}, surface, 0, false});
+    states_.push_back({Matrix{}, surface, 0, false, -1});
   }
 
   void walk(const std::shared_ptr<const DisplayList>& list, const Matrix& base) {
@@ -62,17 +95,39 @@ class SceneWalker {
         drawLayer(*layer);
       } else if (isClip(op)) {
         State& s = states_.back();
-        s.clip = s.clip.intersect(deviceBounds(s.matrix, clipBounds(op)));
-        s.clipKey = std::visit(OpKey{}, op).add(s.clipKey).add(s.matrix).value();
+        const Hasher shape = std::visit(OpKey{}, op);
+        const Rect local = clipBounds(op);
+        const auto* rrect = std::get_if<ops::ClipRRect>(&op);
+        const bool isRect = (std::holds_alternative<ops::ClipRect>(op) || (rrect && rrect->rrect.isRect())) &&
+                            isAxisAligned(s.matrix);
+        clips_.push_back({shape.value(), s.matrix, s.matrix.transformRect(local), isRect, s.clipNode});
+        s.clipNode = int(clips_.size()) - 1;
+        s.clip = s.clip.intersect(deviceBounds(s.matrix, local));
+        s.clipKey = Hasher(shape).add(s.clipKey).add(s.matrix).value();
       } else {
         const State& s = states_.back();
         if (!drawnYet_) {
           drawnYet_ = true;
           firstCoversSurface_ = groups_.empty() && coversSurface(op, s);
         }
-        PixelRect area = deviceBounds(base, bounds[i]).inflate(kBoundsSlack).intersect(s.clip);
+        const PixelRect unclipped = deviceBounds(base, bounds[i]).inflate(kBoundsSlack);
+        const PixelRect area = unclipped.intersect(s.clip);
         if (area.isEmpty()) continue;
-        emit({std::visit(OpKey{}, op).add(s.matrix).add(s.clipKey).value(), area});
+        const std::uint64_t shape = std::visit(OpKey{}, op).value();
+        Compositor::SceneItem item{Hasher(shape).add(s.matrix).add(s.clipKey).value(), area};
+        if (groups_.empty()) {
+          item.anchorX = anchorOf(s.matrix.x0);
+          item.anchorY = anchorOf(s.matrix.y0);
+          Hasher relative(41);
+          relative.add(shape).add(s.matrix.xx).add(s.matrix.yx).add(s.matrix.xy).add(s.matrix.yy);
+          relative.add(std::uint64_t(fractionPast(s.matrix.x0, item.anchorX)));
+          relative.add(std::uint64_t(fractionPast(s.matrix.y0, item.anchorY)));
+          addClips(relative, item.rectClip, s.clipNode, unclipped, item.anchorX, item.anchorY);
+          item.relativeKey = relative.value();
+          item.clip = s.clip;
+          describeFill(item, op, s);
+        }
+        emit(item);
       }
     }
     // Whatever the list left open closes with it.
@@ -93,6 +148,15 @@ class SceneWalker {
     PixelRect clip;         // device bounds of the clip
     std::uint64_t clipKey;  // the clips in effect, with their transforms
     bool group;             // opened by a saveLayer
+    int clipNode = -1;      // the innermost clip in `clips_`
+  };
+  // One clip of the chain each state is drawn in.
+  struct ClipNode {
+    std::uint64_t opKey;  // its shape, in the coordinates it was given in
+    Matrix matrix;        // those coordinates to device pixels
+    Rect device;          // its device bounds
+    bool isRect;          // an axis-aligned rectangle: `device` is all of it
+    int parent;
   };
   struct Group {
     Hasher key;
@@ -121,6 +185,56 @@ class SceneWalker {
            device.right >= surface_.right && device.bottom >= surface_.bottom;
   }
   static bool isAxisAligned(const Matrix& m) { return m.xy == 0 && m.yx == 0; }
+
+  // Adds the clips that may cut what a thing draws within `area`, relative to its anchor, and
+  // gathers the rectangular ones into `rectClip`.
+  void addClips(Hasher& h, Rect& rectClip, int node, const PixelRect& area, int anchorX,
+                int anchorY) const {
+    for (; node >= 0; node = clips_[std::size_t(node)].parent) {
+      const ClipNode& c = clips_[std::size_t(node)];
+      if (c.isRect) {
+        if (!contains(c.device, area)) rectClip = rectClip.intersect(c.device);
+        continue;
+      }
+      h.add(c.opKey).add(c.matrix.xx).add(c.matrix.yx).add(c.matrix.xy).add(c.matrix.yy);
+      h.add(std::uint64_t(fractionPast(c.matrix.x0, anchorX)));
+      h.add(std::uint64_t(fractionPast(c.matrix.y0, anchorY)));
+    }
+  }
+
+  // A fill of one plain colour, in rectangular clips only: the pixels it covers whole.
+  void describeFill(Compositor::SceneItem& item, const DisplayListOp& op, const State& s) const {
+    Color color;
+    PixelRect inner = surface_;
+    if (const auto* c = std::get_if<ops::DrawColor>(&op)) {
+      color = c->color;
+    } else {
+      Rect rect;
+      const Paint* paint = nullptr;
+      if (const auto* r = std::get_if<ops::DrawRect>(&op)) {
+        rect = r->rect;
+        paint = &r->paint;
+      } else if (const auto* rr = std::get_if<ops::DrawRRect>(&op); rr && rr->rrect.isRect()) {
+        rect = rr->rrect.rect;
+        paint = &rr->paint;
+      }
+      if (!paint || paint->style != PaintingStyle::fill || paint->shader ||
+          !isAxisAligned(s.matrix)) {
+        return;
+      }
+      color = paint->color;
+      inner = inner.intersect(roundIn(s.matrix.transformRect(rect)));
+    }
+    for (int node = s.clipNode; node >= 0; node = clips_[std::size_t(node)].parent) {
+      const ClipNode& c = clips_[std::size_t(node)];
+      if (!c.isRect) return;
+      inner = inner.intersect(roundIn(c.device));
+    }
+    if (inner.isEmpty()) return;
+    item.fill = inner;
+    item.fillKey = Hasher(42).add(std::uint64_t(op.index())).add(color).value();
+    item.opaque = color.alpha() == 255;
+  }
 
   static bool isClip(const DisplayListOp& op) {
     return std::holds_alternative<ops::ClipRect>(op) ||
@@ -155,7 +269,12 @@ class SceneWalker {
     if (!group) return;
     Group closed = std::move(groups_.back());
     groups_.pop_back();
-    if (!closed.bounds.isEmpty()) emit({closed.key.value(), closed.bounds});
+    if (closed.bounds.isEmpty()) return;
+    // A group does not move as one thing: it stands only for itself where it is.
+    const std::uint64_t key = closed.key.value();
+    Compositor::SceneItem item{key, closed.bounds, key};
+    item.clip = states_.back().clip;
+    emit(item);
   }
 
   void emit(const Compositor::SceneItem& item) {
@@ -212,25 +331,41 @@ class SceneWalker {
     const bool fromRaster = state.fromRaster && canRasterLayer(*list, m);
     Hasher key(31);
     key.add(layer.contentId()).add(fromRaster).add(s.clipKey);
+    Hasher relative(43);
+    relative.add(layer.contentId()).add(fromRaster);
     PixelRect area;
+    Compositor::SceneItem item;
     if (fromRaster) {
       // A raster is drawn on whole pixels: its place, scale and phase decide its pixels.
       const Offset rasterPhase =
           state.snapped && layer.rasterCache() ? layer.rasterCache()->phase : phase;
       area = layerRasterRect(*list, m, rasterPhase);
       key.add(area.left).add(area.top).add(m.xx).add(rasterPhase);
+      item.anchorX = area.left;
+      item.anchorY = area.top;
+      relative.add(area.width()).add(area.height()).add(m.xx).add(rasterPhase);
     } else {
       area = deviceBounds(m, list->bounds()).inflate(kBoundsSlack);
       key.add(m);
+      item.anchorX = anchorOf(m.x0);
+      item.anchorY = anchorOf(m.y0);
+      relative.add(m.xx).add(m.yx).add(m.xy).add(m.yy);
+      relative.add(std::uint64_t(fractionPast(m.x0, item.anchorX)));
+      relative.add(std::uint64_t(fractionPast(m.y0, item.anchorY)));
     }
-    area = area.intersect(s.clip);
-    if (!area.isEmpty()) emit({key.value(), area});
+    addClips(relative, item.rectClip, s.clipNode, area, item.anchorX, item.anchorY);
+    item.key = key.value();
+    item.bounds = area.intersect(s.clip);
+    item.relativeKey = relative.value();
+    item.clip = s.clip;
+    if (!item.bounds.isEmpty()) emit(item);
   }
 
   std::uint64_t frame_;
   PixelRect surface_;
   std::vector<std::shared_ptr<const DisplayList>>& walked_;
   std::vector<State> states_;
+  std::vector<ClipNode> clips_;
   std::vector<Group> groups_;
   std::vector<Compositor::SceneItem> items_;
   bool snapped_ = false;
@@ -240,39 +375,229 @@ class SceneWalker {
 
 // The region where two scenes differ: the places of the things not matched, in order, by an
 // equal thing of the other scene. Matched things keep their relative order, so outside the
-// region both scenes draw the same things in the same order, hence the same pixels.
+// region both scenes draw the same things in the same order, hence the same pixels. Where a
+// matched opaque fill hides what was drawn before it, both scenes show the fill and what follows
+// it, so what is unmatched beneath it adds nothing there.
 cairo_region_t* sceneDifference(const std::vector<Compositor::SceneItem>& before,
                                 const std::vector<Compositor::SceneItem>& after) {
-  cairo_region_t* region = cairo_region_create();
-  auto add = [region](const PixelRect& r) {
-    cairo_rectangle_int_t box{r.left, r.top, r.width(), r.height()};
-    cairo_region_union_rectangle(region, &box);
-  };
   // Old positions by key, and how far each key's list has been used up.
   std::unordered_map<std::uint64_t, std::pair<std::vector<std::size_t>, std::size_t>> positions;
   positions.reserve(before.size());
   for (std::size_t i = 0; i < before.size(); ++i) positions[before[i].key].first.push_back(i);
-  std::vector<bool> matched(before.size(), false);
+  std::vector<bool> matchedBefore(before.size(), false);
+  std::vector<bool> matchedAfter(after.size(), false);
   std::size_t next = 0;  // old things before this one can no longer be matched
-  for (const Compositor::SceneItem& item : after) {
-    auto it = positions.find(item.key);
-    bool found = false;
-    if (it != positions.end()) {
-      auto& [list, cursor] = it->second;
-      while (cursor < list.size() && list[cursor] < next) ++cursor;
-      if (cursor < list.size()) {
-        matched[list[cursor]] = true;
-        next = list[cursor] + 1;
-        ++cursor;
-        found = true;
+  for (std::size_t j = 0; j < after.size(); ++j) {
+    auto it = positions.find(after[j].key);
+    if (it == positions.end()) continue;
+    auto& [list, cursor] = it->second;
+    while (cursor < list.size() && list[cursor] < next) ++cursor;
+    if (cursor < list.size()) {
+      matchedBefore[list[cursor]] = true;
+      matchedAfter[j] = true;
+      next = list[cursor] + 1;
+      ++cursor;
+    }
+  }
+  cairo_region_t* region = cairo_region_create();
+  auto addUnmatched = [region](const std::vector<Compositor::SceneItem>& scene,
+                               const std::vector<bool>& matched) {
+    // The matched opaque fills, by position.
+    std::vector<std::size_t> covers;
+    for (std::size_t i = 0; i < scene.size(); ++i) {
+      if (matched[i] && scene[i].opaque && !scene[i].fill.isEmpty()) covers.push_back(i);
+    }
+    for (std::size_t i = 0; i < scene.size(); ++i) {
+      if (matched[i]) continue;
+      const PixelRect& r = scene[i].bounds;
+      cairo_rectangle_int_t box{r.left, r.top, r.width(), r.height()};
+      auto later = std::upper_bound(covers.begin(), covers.end(), i);
+      bool hidden = false;
+      cairo_region_t* part = nullptr;
+      for (auto c = later; c != covers.end() && !hidden; ++c) {
+        const PixelRect& fill = scene[*c].fill;
+        if (fill.intersect(r).isEmpty()) continue;
+        if (contains(fill, r)) {
+          hidden = true;
+          break;
+        }
+        if (!part) part = cairo_region_create_rectangle(&box);
+        cairo_rectangle_int_t f{fill.left, fill.top, fill.width(), fill.height()};
+        cairo_region_subtract_rectangle(part, &f);
+      }
+      if (part) {
+        if (!hidden) cairo_region_union(region, part);
+        cairo_region_destroy(part);
+      } else if (!hidden) {
+        cairo_region_union_rectangle(region, &box);
       }
     }
-    if (!found) add(item.bounds);
-  }
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (!matched[i]) add(before[i].bounds);
-  }
+  };
+  addUnmatched(after, matchedAfter);
+  addUnmatched(before, matchedBefore);
   return region;
+}
+
+std::int64_t regionArea(const cairo_region_t* region) {
+  std::int64_t area = 0;
+  for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    area += std::int64_t(r.width) * r.height;
+  }
+  return area;
+}
+
+// Kept pixels shifted by (dx, dy) within `to` (where they land).
+struct Shift {
+  int dx = 0;
+  int dy = 0;
+  PixelRect to;
+};
+
+// The shift most of what changed between two scenes took, if one did: the same things (equal
+// relative keys) at anchors moved alike, weighed by their area, within one clip. The area it
+// applies to is that clip where it overlaps itself shifted, less bands at its ends held by things
+// that stayed (a pinned header).
+std::optional<Shift> likelyShift(const std::vector<Compositor::SceneItem>& before,
+                                 const std::vector<Compositor::SceneItem>& after,
+                                 const PixelRect& surface) {
+  std::unordered_set<std::uint64_t> keys;
+  keys.reserve(before.size());
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> byRelative;
+  byRelative.reserve(before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    keys.insert(before[i].key);
+    byRelative[before[i].relativeKey].push_back(i);
+  }
+  struct Vote {
+    int dx;
+    int dy;
+    PixelRect clip;
+    std::int64_t area;
+  };
+  std::vector<Vote> votes;
+  for (const Compositor::SceneItem& item : after) {
+    if (keys.contains(item.key)) continue;
+    auto it = byRelative.find(item.relativeKey);
+    if (it == byRelative.end()) continue;
+    // Things drawn alike many times over (rules, dots) would only add noise: a few suffice.
+    const std::size_t candidates = std::min<std::size_t>(it->second.size(), 4);
+    for (std::size_t i : std::span(it->second).first(candidates)) {
+      const int dx = item.anchorX - before[i].anchorX;
+      const int dy = item.anchorY - before[i].anchorY;
+      if (dx == 0 && dy == 0) continue;
+      auto vote = std::find_if(votes.begin(), votes.end(), [&](const Vote& v) {
+        return v.dx == dx && v.dy == dy && v.clip == item.clip;
+      });
+      if (vote == votes.end()) {
+        if (votes.size() == kMaxShiftVotes) continue;
+        vote = votes.insert(votes.end(), {dx, dy, item.clip, 0});
+      }
+      vote->area += areaOf(item.bounds);
+    }
+  }
+  auto best = std::max_element(votes.begin(), votes.end(),
+                               [](const Vote& a, const Vote& b) { return a.area < b.area; });
+  // Too little moved for a copy to pay.
+  if (best == votes.end() || best->area * 20 < areaOf(surface)) return std::nullopt;
+  Shift shift{best->dx, best->dy, best->clip.intersect(shifted(best->clip, best->dx, best->dy))};
+  const std::int64_t whole = areaOf(shift.to);
+  for (const Compositor::SceneItem& item : after) {
+    if (!keys.contains(item.key)) continue;
+    if (!item.fill.isEmpty() && contains(item.fill, shift.to)) continue;
+    const PixelRect b = item.bounds.intersect(shift.to);
+    if (b.isEmpty()) continue;
+    PixelRect trimmed = shift.to;
+    if (shift.dy != 0) {
+      if (b.top + b.bottom < trimmed.top + trimmed.bottom) {
+        trimmed.top = b.bottom;
+      } else {
+        trimmed.bottom = b.top;
+      }
+    } else if (b.left + b.right < trimmed.left + trimmed.right) {
+      trimmed.left = b.right;
+    } else {
+      trimmed.right = b.left;
+    }
+    // A thing that stayed in the middle is drawn again instead.
+    if (areaOf(trimmed) * 10 >= whole * 6) shift.to = trimmed;
+  }
+  if (shift.to.isEmpty()) return std::nullopt;
+  return shift;
+}
+
+// The key of a thing as drawn within `to`, were it moved by (dx, dy): a fill covering all of `to`
+// draws the same there wherever it is.
+Compositor::SceneItem placedWithin(const Compositor::SceneItem& item, const PixelRect& to, int dx,
+                                   int dy) {
+  Compositor::SceneItem placed;
+  if (!item.fill.isEmpty() && contains(shifted(item.fill, dx, dy), to)) {
+    placed.key = Hasher(50).add(item.fillKey).value();
+    placed.bounds = to;
+  } else {
+    // Only the edges of its rectangular clips that fall inside `to` cut what it draws there.
+    Hasher key(51);
+    key.add(item.relativeKey).add(item.anchorX + dx).add(item.anchorY + dy);
+    const Rect c = item.rectClip.shift(Offset{double(dx), double(dy)});
+    auto edge = [&](bool inside, double at) {
+      if (inside) {
+        key.add(std::uint64_t(std::llround(at * 1048576.0)));
+      } else {
+        key.add(std::uint64_t(0x5eed));
+      }
+    };
+    edge(c.left > to.left, c.left);
+    edge(c.top > to.top, c.top);
+    edge(c.right < to.right, c.right);
+    edge(c.bottom < to.bottom, c.bottom);
+    placed.key = key.value();
+    placed.bounds = shifted(item.bounds, dx, dy).intersect(to);
+  }
+  placed.fill = shifted(item.fill, dx, dy).intersect(to);
+  placed.opaque = item.opaque;
+  return placed;
+}
+
+// What must be drawn again within `shift.to` once the last frame's pixels are shifted there: the
+// difference of the last scene, moved, and the new one, both seen through `shift.to` alone.
+cairo_region_t* differenceAfterShift(const std::vector<Compositor::SceneItem>& before,
+                                     const std::vector<Compositor::SceneItem>& after,
+                                     const Shift& shift) {
+  std::vector<Compositor::SceneItem> was;
+  std::vector<Compositor::SceneItem> now;
+  for (const Compositor::SceneItem& item : before) {
+    Compositor::SceneItem placed = placedWithin(item, shift.to, shift.dx, shift.dy);
+    if (!placed.bounds.isEmpty()) was.push_back(placed);
+  }
+  for (const Compositor::SceneItem& item : after) {
+    Compositor::SceneItem placed = placedWithin(item, shift.to, 0, 0);
+    if (!placed.bounds.isEmpty()) now.push_back(placed);
+  }
+  cairo_region_t* region = sceneDifference(was, now);
+  cairo_rectangle_int_t to{shift.to.left, shift.to.top, shift.to.width(), shift.to.height()};
+  cairo_region_intersect_rectangle(region, &to);
+  return region;
+}
+
+// Moves the pixels that land in `shift.to` from where they were.
+void shiftPixels(Surface& surface, const Shift& shift) {
+  cairo_surface_flush(surface.cairoSurface());
+  std::uint8_t* data = surface.data();
+  const std::ptrdiff_t stride = surface.stride();
+  const PixelRect& to = shift.to;
+  const std::size_t bytes = std::size_t(to.width()) * 4;
+  auto row = [&](int y) {
+    std::memmove(data + y * stride + std::ptrdiff_t(to.left) * 4,
+                 data + (y - shift.dy) * stride + std::ptrdiff_t(to.left - shift.dx) * 4, bytes);
+  };
+  if (shift.dy > 0) {
+    for (int y = to.bottom - 1; y >= to.top; --y) row(y);
+  } else {
+    for (int y = to.top; y < to.bottom; ++y) row(y);
+  }
+  cairo_surface_mark_dirty_rectangle(surface.cairoSurface(), to.left, to.top, to.width(),
+                                     to.height());
 }
 
 }  // namespace
@@ -309,24 +634,55 @@ void Compositor::drawFrame(std::shared_ptr<const DisplayList> frame, int width, 
     snapped_ = false;
   }
 
-  // 2. The damage: everything on a new or resized surface, else what differs from the last scene.
+  // 2. The damage: everything on a new or resized surface, else what differs from the last scene,
+  //    or, when most of what changed moved alike, what differs once the kept pixels are shifted.
   cairo_region_t* region;
+  cairo_rectangle_int_t clip{0, 0, width, height};
+  std::optional<Shift> shift;
   if (valid_) {
     region = sceneDifference(scene_, scene);
+    cairo_region_intersect_rectangle(region, &clip);
+    shift = likelyShift(scene_, scene, whole);
+    if (shift) {
+      cairo_region_t* shiftedRegion = differenceAfterShift(scene_, scene, *shift);
+      cairo_rectangle_int_t to{shift->to.left, shift->to.top, shift->to.width(),
+                               shift->to.height()};
+      cairo_region_t* outside = cairo_region_copy(region);
+      cairo_region_subtract_rectangle(outside, &to);
+      cairo_region_union(shiftedRegion, outside);
+      cairo_region_destroy(outside);
+      // A copy costs about a quarter of drawing the same pixels from rasters.
+      if (regionArea(shiftedRegion) + areaOf(shift->to) / 4 < regionArea(region)) {
+        cairo_region_destroy(region);
+        region = shiftedRegion;
+      } else {
+        cairo_region_destroy(shiftedRegion);
+        shift.reset();
+      }
+    }
   } else {
-    cairo_rectangle_int_t all{0, 0, width, height};
-    region = cairo_region_create_rectangle(&all);
+    region = cairo_region_create_rectangle(&clip);
   }
-  cairo_rectangle_int_t clip{0, 0, width, height};
-  cairo_region_intersect_rectangle(region, &clip);
-  damage_.clear();
-  damageBounds_ = {};
   if (cairo_region_num_rectangles(region) > int(kMaxDamageRects)) {
     cairo_rectangle_int_t extents;
     cairo_region_get_extents(region, &extents);
     cairo_region_destroy(region);
     region = cairo_region_create_rectangle(&extents);
   }
+  redrawn_.clear();
+  for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    redrawn_.push_back({r.x, r.y, r.x + r.width, r.y + r.height});
+  }
+  copied_ = {};
+  if (shift) {
+    copied_ = shift->to;
+    cairo_rectangle_int_t to{copied_.left, copied_.top, copied_.width(), copied_.height()};
+    cairo_region_union_rectangle(region, &to);
+  }
+  damage_.clear();
+  damageBounds_ = {};
   for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
     cairo_rectangle_int_t r;
     cairo_region_get_rectangle(region, i, &r);
@@ -336,11 +692,12 @@ void Compositor::drawFrame(std::shared_ptr<const DisplayList> frame, int width, 
   }
   cairo_region_destroy(region);
 
-  // 3. Only the damaged region: cleared (unless the frame's first command paints all of it
-  //    opaquely), then the frame replayed within it.
-  if (!damage_.empty()) {
+  // 3. The kept pixels shifted, then only the region to draw again: cleared (unless the frame's
+  //    first command paints all of it opaquely), and the frame replayed within it.
+  if (shift) shiftPixels(*surface_, *shift);
+  if (!redrawn_.empty()) {
     cairo_t* cr = cairo_create(surface_->cairoSurface());
-    for (const PixelRect& r : damage_) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+    for (const PixelRect& r : redrawn_) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
     cairo_clip(cr);
     if (!opaqueFirst) {
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

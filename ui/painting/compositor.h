@@ -23,6 +23,11 @@ class DisplayList;
 // holds its content at the fraction of a device pixel the layer sat at, so it shows exactly what
 // a replay there would; while the layer moves by fractions of a pixel its raster is placed on
 // the nearest whole pixel, and made again at its exact place once it keeps still.
+//
+// A scroll moves most of a clipped area by whole device pixels. When the things that changed are
+// mostly the same things at a new place, all moved alike, the kept pixels of that area are
+// shifted instead (the area the copy lands on is "copied"), and only what the shift cannot account
+// for is drawn again: the strip that came into view and whatever changed or stayed put.
 class Compositor {
  public:
   Compositor();
@@ -39,10 +44,13 @@ class Compositor {
 
   // The surface of the last frame (null before the first).
   const Surface* surface() const { return surface_.get(); }
-  // What the last frame drew again: disjoint rectangles in device pixels, and their bounds (an
-  // empty rectangle when nothing changed).
+  // What the last frame changed (drawn again or copied): disjoint rectangles in device pixels,
+  // and their bounds (an empty rectangle when nothing changed).
   const std::vector<PixelRect>& damage() const { return damage_; }
   PixelRect damageBounds() const { return damageBounds_; }
+  // What the last frame drew again, and where it shifted kept pixels to (empty when it did not).
+  const std::vector<PixelRect>& redrawn() const { return redrawn_; }
+  PixelRect copied() const { return copied_; }
   // Whether the last frame placed a layer's raster on the nearest whole pixel rather than at its
   // exact place (it moved by a fraction of a pixel): one more frame, drawn when nothing has
   // moved, puts it exactly.
@@ -51,10 +59,26 @@ class Compositor {
   std::size_t sceneSize() const { return scene_.size(); }
 
   // One thing a frame draws: its key and the device pixels it may touch.
+  //
+  // For a shift the thing is also described apart from where it is: `relativeKey` stands for
+  // everything deciding its pixels relative to `anchor` (a whole device pixel), so that the same
+  // relative key at an anchor moved by (dx, dy) draws the same pixels moved by (dx, dy), but for
+  // the rectangular clips that cut it: those are `rectClip` (device pixels, exact), where they
+  // are. A plain colour fill also has `fillKey` and `fill`, the pixels it covers whole: there it
+  // draws the same wherever it is, and hides what is beneath when `opaque`.
   struct SceneItem {
     std::uint64_t key = 0;
     PixelRect bounds;
+    std::uint64_t relativeKey = 0;
+    int anchorX = 0;
+    int anchorY = 0;
+    PixelRect clip;  // the device bounds of the clips it is drawn in
+    Rect rectClip = kUnclipped;
+    std::uint64_t fillKey = 0;
+    PixelRect fill;
+    bool opaque = false;
   };
+  static constexpr Rect kUnclipped{-1e9, -1e9, 1e9, 1e9};
 
  private:
   std::unique_ptr<Surface> surface_;
@@ -70,6 +94,8 @@ class Compositor {
   std::vector<std::shared_ptr<const DisplayList>> walked_;
   std::vector<PixelRect> damage_;
   PixelRect damageBounds_;
+  std::vector<PixelRect> redrawn_;
+  PixelRect copied_;
 };
 
 }  // namespace ui

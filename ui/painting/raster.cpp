@@ -399,7 +399,7 @@ std::pair<Rect, Rect> solidInterior(const RRect& local, double sigma) {
 struct SliceAxis {
   // The length of the middle run: whole mask lines alike, drawn side by side as plain tiles (a
   // longer run means fewer tiles, a one-line run stretched would leave the compositing fast paths).
-  static constexpr int kRun = 64;
+  static constexpr int kRun = 128;
   int small = 0;   // the small box's length, device pixels
   int before = 0;  // mask pixels before the middle run
   bool stretch = false;
@@ -494,12 +494,17 @@ bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double s
     cairo_region_destroy(visible);
     cairo_clip(cr);
   }
+  // Only tiles that reach into the clip are drawn (a shadow redrawn in a strip of damage).
+  double clipX1, clipY1, clipX2, clipY2;
+  cairo_clip_extents(cr, &clipX1, &clipY1, &clipX2, &clipY2);
   // Covers the target box with copies of the mask part [mx, mx + mw) x [my, my + mh), side by
   // side from its top-left (the last ones cut short).
   auto tile = [&](int tx0, int tx1, int ty0, int ty1, int mx, int mw, int my, int mh) {
     if (tx1 <= tx0 || ty1 <= ty0 || mw <= 0 || mh <= 0) return;
     for (int ty = ty0; ty < ty1; ty += mh) {
+      if (ty >= clipY2 || ty + mh <= clipY1) continue;
       for (int tx = tx0; tx < tx1; tx += mw) {
+        if (tx >= clipX2 || tx + mw <= clipX1) continue;
         cairo_surface_t* part = cairo_surface_create_for_rectangle(
             mask.surface, mx, my, std::min(mw, tx1 - tx), std::min(mh, ty1 - ty));
         cairo_mask_surface(cr, part, tx, ty);
@@ -966,10 +971,28 @@ bool groupFoldsIntoItsCommand(const std::vector<DisplayListOp>& ops, std::size_t
   return false;
 }
 
+// Whether ops[i] draws (rather than structures the list) with bounds recorded in the list's own
+// coordinates that may be culled: a list that draws layers keeps the bounds they had when it was
+// recorded, and they may have grown since.
+bool cullable(const DisplayListOp& op) {
+  return !std::holds_alternative<ops::Save>(op) && !std::holds_alternative<ops::SaveLayer>(op) &&
+         !std::holds_alternative<ops::Restore>(op) && !std::holds_alternative<ops::Transform>(op) &&
+         !std::holds_alternative<ops::ClipRect>(op) && !std::holds_alternative<ops::ClipRRect>(op) &&
+         !std::holds_alternative<ops::ClipPath>(op) && !std::holds_alternative<ops::DrawLayer>(op);
+}
+
 void replay(const DisplayList& list, cairo_t* cr, bool asPlanned) {
   Replayer replayer{cr, asPlanned};
   const std::vector<DisplayListOp>& ops = list.ops();
+  const std::vector<Rect>& bounds = list.opBounds();
+  // The clip in the list's own coordinates: a command wholly outside it draws nothing (the list
+  // redrawn in a damaged strip skips the rest). A margin keeps the anti-aliased fringe that may
+  // reach a little past a command's recorded bounds.
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  const Rect clip = Rect{x1, y1, x2, y2}.inflate(4);
   for (std::size_t i = 0; i < ops.size(); ++i) {
+    if (cullable(ops[i]) && !bounds[i].overlaps(clip)) continue;
     if (std::holds_alternative<ops::SaveLayer>(ops[i])) {
       replayer.foldNextGroup = groupFoldsIntoItsCommand(ops, i);
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,144 @@ TEST(CompositorTest, EveryFrameShowsWhatAFullRepaintShows) {
     if (name == "nothing changes") {
       EXPECT_TRUE(compositor.damage().empty());
     }
+  }
+}
+
+// A scrolled list under a pinned header, as the list screens draw it: cards that are layers,
+// commands drawn straight into the scrolled content, and a header that stays.
+struct ScrolledList {
+  std::vector<std::shared_ptr<PictureLayer>> cards;
+  std::shared_ptr<const ParagraphLayout> label;
+  double scroll = 0;
+  double headerHeight = 40;
+  Color marker = kRed;
+  bool floatingDot = false;
+
+  ScrolledList() {
+    for (int i = 0; i < 8; ++i) cards.push_back(squareLayer(i % 2 ? kBlue : kRed, 50));
+    TextPainter painter(TextSpan{
+        .text = "Row",
+        .style = TextStyle{.color = colors::kBlack, .fontSize = 12, .fontFamily = "Montserrat"}});
+    painter.layout(0, 100);
+    label = painter.paragraph();
+  }
+  std::shared_ptr<const DisplayList> record() const {
+    Canvas canvas;
+    canvas.drawRect(Rect::fromLTWH(0, 0, 160, 240), Paint::fill(Color(0xFFFAFAFA)));
+    canvas.save();
+    canvas.clipRect(Rect::fromLTWH(0, 20, 160, 200));
+    canvas.save();
+    canvas.translate(0, 20 + headerHeight - scroll);
+    for (int i = 0; i < 8; ++i) {
+      canvas.drawLayer(cards[std::size_t(i)], {10, 10.0 + i * 60});
+      canvas.drawParagraph(label, {70, 25.0 + i * 60});
+      canvas.drawRRect(RRect::fromRectAndRadius(Rect::fromLTWH(130, 20.0 + i * 60, 16, 16),
+                                                Radius::circular(8)),
+                       Paint::fill(i == 3 ? marker : Color(0xFF757575)));
+    }
+    canvas.restore();
+    if (floatingDot) canvas.drawOval(Rect::fromLTWH(70, 110, 20, 20), Paint::fill(kBlue));
+    // The header's shadow falls on the cards moving beneath it.
+    const RRect header = RRect::fromRectAndRadius(Rect::fromLTWH(0, 20, 160, headerHeight),
+                                                  Radius::circular(6));
+    canvas.drawBoxShadow(header.shift({0, 4}), Color(0x66000000), 6);
+    canvas.drawRRect(header, Paint::fill(Color(0xFF43A047)));
+    canvas.restore();
+    return canvas.finish();
+  }
+};
+
+std::int64_t pixelsIn(const std::vector<PixelRect>& rects) {
+  std::int64_t n = 0;
+  for (const PixelRect& r : rects) n += std::int64_t(r.width()) * r.height();
+  return n;
+}
+
+TEST(CompositorTest, WhatMovesBeneathAnOpaqueFillThatStaysIsNotDrawnAgain) {
+  auto layer = squareLayer(kBlue);
+  Offset at{40, 40};
+  auto frame = [&] {
+    Canvas canvas;
+    canvas.drawLayer(layer, at);
+    canvas.drawRect(Rect::fromLTWH(20, 20, 100, 100), Paint::fill(kRed));
+    canvas.drawRect(Rect::fromLTWH(130, 20, 50, 50), Paint::fill(Color(0x8043A047)));
+    return canvas.finish();
+  };
+  Compositor compositor;
+  compositor.drawFrame(frame(), 200, 200, 1.0, colors::kWhite);
+  at = {60, 70};
+  compositor.drawFrame(frame(), 200, 200, 1.0, colors::kWhite);
+  EXPECT_TRUE(compositor.damage().empty()) << "hidden before and after";
+
+  at = {110, 70};  // half out from under the cover
+  auto out = frame();
+  compositor.drawFrame(out, 200, 200, 1.0, colors::kWhite);
+  EXPECT_TRUE(covers(PixelRect{120, 68, 132, 92}, compositor.damageBounds()));
+  EXPECT_EQ(differenceFromFullRepaint(compositor, *out, 1.0).worst, 0);
+
+  at = {140, 30};  // beneath a translucent fill: shows through, so drawn again
+  auto beneath = frame();
+  compositor.drawFrame(beneath, 200, 200, 1.0, colors::kWhite);
+  EXPECT_TRUE(covers(compositor.damageBounds(), PixelRect{140, 30, 160, 50}));
+  EXPECT_EQ(differenceFromFullRepaint(compositor, *beneath, 1.0).worst, 0);
+}
+
+TEST(CompositorTest, AScrollShiftsTheKeptPixelsAndDrawsOnlyWhatTheShiftCannotAccountFor) {
+  ScrolledList list;
+  Compositor compositor;
+  constexpr double kDpr = 2;
+  const PixelRect viewport{0, 40, 320, 440};
+  const PixelRect below{0, 120, 320, 440};  // the viewport below the header
+  struct Step {
+    std::string name;
+    std::function<void()> change;
+    std::optional<bool> shifts;  // unset: either may be right
+  };
+  std::vector<Step> steps = {
+      {"first frame", [] {}, false},
+      {"settle", [] {}, false},
+      {"settle again", [] {}, false},
+      {"first scroll (the cards turn to rasters)", [&] { list.scroll += 10; }, std::nullopt},
+      {"scroll by whole device pixels", [&] { list.scroll += 10; }, true},
+      {"scroll back", [&] { list.scroll -= 7; }, true},
+      {"scroll while a card in view changes",
+       [&] {
+         list.scroll += 12;
+         list.marker = kBlue;
+       },
+       true},
+      {"scroll under a dot that stays", [&] {
+         list.scroll += 10;
+         list.floatingDot = true;
+       },
+       true},
+      {"scroll while the header shrinks",
+       [&] {
+         list.scroll += 10;
+         list.headerHeight = 30;
+       },
+       true},
+      {"scroll by a fraction of a device pixel", [&] { list.scroll += 0.25; }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    auto frame = list.record();
+    compositor.drawFrame(frame, 320, 480, kDpr, colors::kWhite);
+    Difference d = differenceFromFullRepaint(compositor, *frame, kDpr);
+    EXPECT_LE(d.worst, 8);
+    EXPECT_LE(d.pixels, 4);
+    if (!step.shifts) continue;
+    if (!*step.shifts) {
+      EXPECT_TRUE(compositor.copied().isEmpty());
+      continue;
+    }
+    ASSERT_FALSE(compositor.copied().isEmpty());
+    EXPECT_TRUE(covers(viewport, compositor.copied()));
+    EXPECT_TRUE(covers(compositor.damageBounds(), compositor.copied()))
+        << "the host is told of the copied pixels";
+    // What is drawn again is a strip, the header, and what changed: far less than the viewport.
+    EXPECT_LT(pixelsIn(compositor.redrawn()) * 2, std::int64_t(below.width()) * below.height());
   }
 }
 

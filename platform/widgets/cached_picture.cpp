@@ -102,14 +102,19 @@ class CachedPictureState : public ui::State<CachedPicture> {
                                                     .filterQuality = a.filterQuality});
     if (!fadeIn_) return picture;
     // While it fades, the picture repaints on every frame in a layer of its own, as the
-    // platform's fading widgets do: what is around it is neither recorded nor drawn again.
+    // platform's fading widgets do: what is around it is neither recorded nor drawn again. What
+    // fades keeps a layer of its own too, so that each frame only composites it at a new
+    // opacity, as the platform caches what its opacity layers hold.
+    auto faded = [](ui::AnimationPtr<double> opacity, ui::WidgetPtr child) {
+        return ui::make<ui::FadeTransition>(
+            {.opacity = std::move(opacity),
+             .child = ui::make<ui::RepaintBoundary>({.child = std::move(child)})});
+    };
     return ui::make<ui::RepaintBoundary>({
         .child = ui::make<ui::Stack>({
             .alignment = a.alignment,
             .fit = ui::StackFit::passthrough,
-            .children =
-                {ui::make<ui::FadeTransition>({.opacity = fadeInOpacity_, .child = picture}),
-                 ui::make<ui::FadeTransition>({.opacity = fadeOutOpacity_, .child = placeholder})},
+            .children = {faded(fadeInOpacity_, picture), faded(fadeOutOpacity_, placeholder)},
         }),
     });
   }

@@ -202,38 +202,66 @@ class SceneWalker {
     }
   }
 
-  // A fill of one plain colour, in rectangular clips only: the pixels it covers whole.
-  void describeFill(Compositor::SceneItem& item, const DisplayListOp& op, const State& s) const {
-    Color color;
-    PixelRect inner = surface_;
-    if (const auto* c = std::get_if<ops::DrawColor>(&op)) {
-      color = c->color;
-    } else {
-      Rect rect;
-      const Paint* paint = nullptr;
-      if (const auto* r = std::get_if<ops::DrawRect>(&op)) {
-        rect = r->rect;
-        paint = &r->paint;
-      } else if (const auto* rr = std::get_if<ops::DrawRRect>(&op); rr && rr->rrect.isRect()) {
-        rect = rr->rrect.rect;
-        paint = &rr->paint;
-      }
-      if (!paint || paint->style != PaintingStyle::fill || paint->shader ||
-          !isAxisAligned(s.matrix)) {
-        return;
-      }
-      color = paint->color;
-      inner = inner.intersect(roundIn(s.matrix.transformRect(rect)));
+  // A fill of one plain colour: its colour and the device pixels it covers whole, clips aside.
+  std::optional<std::pair<Color, PixelRect>> plainFill(const DisplayListOp& op,
+                                                       const Matrix& m) const {
+    if (const auto* c = std::get_if<ops::DrawColor>(&op)) return std::pair{c->color, surface_};
+    Rect rect;
+    const Paint* paint = nullptr;
+    if (const auto* r = std::get_if<ops::DrawRect>(&op)) {
+      rect = r->rect;
+      paint = &r->paint;
+    } else if (const auto* rr = std::get_if<ops::DrawRRect>(&op); rr && rr->rrect.isRect()) {
+      rect = rr->rrect.rect;
+      paint = &rr->paint;
     }
-    for (int node = s.clipNode; node >= 0; node = clips_[std::size_t(node)].parent) {
+    if (!paint || paint->style != PaintingStyle::fill || paint->shader || !isAxisAligned(m)) {
+      return std::nullopt;
+    }
+    return std::pair{paint->color, surface_.intersect(roundIn(m.transformRect(rect)))};
+  }
+
+  // The pixels the clips from `node` out keep whole, when all of them are rectangles.
+  std::optional<PixelRect> insideClips(int node) const {
+    PixelRect inside = surface_;
+    for (; node >= 0; node = clips_[std::size_t(node)].parent) {
       const ClipNode& c = clips_[std::size_t(node)];
-      if (!c.isRect) return;
-      inner = inner.intersect(roundIn(c.device));
+      if (!c.isRect) return std::nullopt;
+      inside = inside.intersect(roundIn(c.device));
     }
+    return inside;
+  }
+
+  // A plain fill in rectangular clips: where it draws the same wherever it is.
+  void describeFill(Compositor::SceneItem& item, const DisplayListOp& op, const State& s) const {
+    const auto fill = plainFill(op, s.matrix);
+    const auto inside = fill ? insideClips(s.clipNode) : std::nullopt;
+    if (!inside) return;
+    const PixelRect inner = fill->second.intersect(*inside);
     if (inner.isEmpty()) return;
     item.fill = inner;
-    item.fillKey = Hasher(42).add(std::uint64_t(op.index())).add(color).value();
-    item.opaque = color.alpha() == 255;
+    item.fillKey = Hasher(42).add(std::uint64_t(op.index())).add(fill->first).value();
+    if (fill->first.alpha() == 255) item.cover = inner;
+  }
+
+  // Where a layer paints opaquely whatever is beneath: the largest opaque plain fill among the
+  // commands its list starts with (before any save, move or clip), within rectangular clips.
+  PixelRect layerCover(const DisplayList& list, const Matrix& m, int clipNode) const {
+    PixelRect best;
+    for (const DisplayListOp& op : list.ops()) {
+      if (std::holds_alternative<ops::Save>(op) || std::holds_alternative<ops::SaveLayer>(op) ||
+          std::holds_alternative<ops::Restore>(op) || std::holds_alternative<ops::Transform>(op) ||
+          isClip(op)) {
+        break;
+      }
+      const auto fill = plainFill(op, m);
+      if (fill && fill->first.alpha() == 255 && areaOf(fill->second) > areaOf(best)) {
+        best = fill->second;
+      }
+    }
+    if (best.isEmpty()) return {};
+    const auto inside = insideClips(clipNode);
+    return inside ? best.intersect(*inside) : PixelRect{};
   }
 
   static bool isClip(const DisplayListOp& op) {
@@ -305,6 +333,7 @@ class SceneWalker {
       const PictureLayer::RasterCache* cache = layer.rasterCache();
       const bool rasterAtScale = cache && cache->scale == m.xx;
       if (placement != state.placement) {
+        state.timesRedrawn = 0;
         // Changed or moved: from its raster once it has shown the same content long enough. A
         // raster holds the content at one fraction of a device pixel; at another it is made
         // again once the layer has kept that fraction for two frames (a scroll by whole
@@ -321,6 +350,11 @@ class SceneWalker {
       } else if (state.snapped) {
         // Come to rest between pixels: made again at its exact place.
         state.snapped = false;
+      } else if (!state.fromRaster && state.timesRedrawn >= kFramesBeforeRaster &&
+                 state.lastRedrawn + 1 == frame_) {
+        // Kept still, yet drawn again frame after frame for what moves beneath or around it:
+        // from its raster, as if it had moved.
+        state.fromRaster = true;
       }
       // At rest an unchanged layer keeps the way it was drawn, so it never counts as damage.
       state.lastFrame = frame_;
@@ -358,6 +392,8 @@ class SceneWalker {
     item.bounds = area.intersect(s.clip);
     item.relativeKey = relative.value();
     item.clip = s.clip;
+    item.cover = layerCover(*list, m, s.clipNode).intersect(area);
+    if (!fromRaster) item.replayed = &layer;
     if (!item.bounds.isEmpty()) emit(item);
   }
 
@@ -376,8 +412,8 @@ class SceneWalker {
 // The region where two scenes differ: the places of the things not matched, in order, by an
 // equal thing of the other scene. Matched things keep their relative order, so outside the
 // region both scenes draw the same things in the same order, hence the same pixels. Where a
-// matched opaque fill hides what was drawn before it, both scenes show the fill and what follows
-// it, so what is unmatched beneath it adds nothing there.
+// matched thing paints opaquely over what was drawn before it, both scenes show it and what
+// follows it, so what is unmatched beneath it adds nothing there.
 cairo_region_t* sceneDifference(const std::vector<Compositor::SceneItem>& before,
                                 const std::vector<Compositor::SceneItem>& after) {
   // Old positions by key, and how far each key's list has been used up.
@@ -402,10 +438,10 @@ cairo_region_t* sceneDifference(const std::vector<Compositor::SceneItem>& before
   cairo_region_t* region = cairo_region_create();
   auto addUnmatched = [region](const std::vector<Compositor::SceneItem>& scene,
                                const std::vector<bool>& matched) {
-    // The matched opaque fills, by position.
+    // The matched things that paint opaquely, by position.
     std::vector<std::size_t> covers;
     for (std::size_t i = 0; i < scene.size(); ++i) {
-      if (matched[i] && scene[i].opaque && !scene[i].fill.isEmpty()) covers.push_back(i);
+      if (matched[i] && !scene[i].cover.isEmpty()) covers.push_back(i);
     }
     for (std::size_t i = 0; i < scene.size(); ++i) {
       if (matched[i]) continue;
@@ -415,7 +451,7 @@ cairo_region_t* sceneDifference(const std::vector<Compositor::SceneItem>& before
       bool hidden = false;
       cairo_region_t* part = nullptr;
       for (auto c = later; c != covers.end() && !hidden; ++c) {
-        const PixelRect& fill = scene[*c].fill;
+        const PixelRect& fill = scene[*c].cover;
         if (fill.intersect(r).isEmpty()) continue;
         if (contains(fill, r)) {
           hidden = true;
@@ -555,7 +591,7 @@ Compositor::SceneItem placedWithin(const Compositor::SceneItem& item, const Pixe
     placed.bounds = shifted(item.bounds, dx, dy).intersect(to);
   }
   placed.fill = shifted(item.fill, dx, dy).intersect(to);
-  placed.opaque = item.opaque;
+  placed.cover = shifted(item.cover, dx, dy).intersect(to);
   return placed;
 }
 
@@ -668,6 +704,19 @@ void Compositor::drawFrame(std::shared_ptr<const DisplayList> frame, int width, 
     cairo_region_get_extents(region, &extents);
     cairo_region_destroy(region);
     region = cairo_region_create_rectangle(&extents);
+  }
+  // Layers replayed where the frame draws again, frame after frame, are due a raster.
+  for (const SceneItem& item : scene) {
+    if (!item.replayed) continue;
+    cairo_rectangle_int_t box{item.bounds.left, item.bounds.top, item.bounds.width(),
+                              item.bounds.height()};
+    PictureLayer::CompositorState& state = item.replayed->compositorState();
+    if (state.lastRedrawn == frameNumber_ ||
+        cairo_region_contains_rectangle(region, &box) == CAIRO_REGION_OVERLAP_OUT) {
+      continue;
+    }
+    state.timesRedrawn = state.lastRedrawn + 1 == frameNumber_ ? state.timesRedrawn + 1 : 1;
+    state.lastRedrawn = frameNumber_;
   }
   redrawn_.clear();
   for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {

@@ -10,6 +10,7 @@
 namespace ui {
 
 class DisplayList;
+class PictureLayer;
 
 // Draws frames into a surface it keeps, redrawing only what changed.
 //
@@ -65,7 +66,8 @@ class Compositor {
   // relative key at an anchor moved by (dx, dy) draws the same pixels moved by (dx, dy), but for
   // the rectangular clips that cut it: those are `rectClip` (device pixels, exact), where they
   // are. A plain colour fill also has `fillKey` and `fill`, the pixels it covers whole: there it
-  // draws the same wherever it is, and hides what is beneath when `opaque`.
+  // draws the same wherever it is. `cover` is where it paints opaquely, hiding what is beneath.
+  // A layer drawn by replaying its commands names itself in `replayed`.
   struct SceneItem {
     std::uint64_t key = 0;
     PixelRect bounds;
@@ -76,7 +78,8 @@ class Compositor {
     Rect rectClip = kUnclipped;
     std::uint64_t fillKey = 0;
     PixelRect fill;
-    bool opaque = false;
+    PixelRect cover;
+    PictureLayer* replayed = nullptr;
   };
   static constexpr Rect kUnclipped{-1e9, -1e9, 1e9, 1e9};
 

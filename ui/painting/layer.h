@@ -65,6 +65,9 @@ class PictureLayer {
     bool fromRaster = false;
     bool snapped = false;
     Offset phase;
+    // Frames in a row it was replayed in the damage while it kept its place, the last of them.
+    int timesRedrawn = 0;
+    std::uint64_t lastRedrawn = 0;
   };
   CompositorState& compositorState() { return compositorState_; }
 

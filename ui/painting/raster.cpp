@@ -702,7 +702,9 @@ Offset rasterPlace(const Matrix& m, Offset phase, Offset origin) {
   return {std::round(m.x0 - phase.dx) + origin.dx, std::round(m.y0 - phase.dy) + origin.dy};
 }
 
-void drawLayer(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned) {
+// Draws a layer at `alpha` opacity: its raster faded, or its commands in a group composited at
+// that opacity (the same pixels a group around the layer would give).
+void drawLayer(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned, double alpha = 1.0) {
   PictureLayer& layer = *op.layer;
   const auto& list = layer.displayList();
   if (!list || list->isEmpty()) return;
@@ -750,13 +752,24 @@ void drawLayer(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned) {
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, cache->surface, at.dx, at.dy);
-    cairo_paint(cr);
+    if (alpha >= 1.0) {
+      cairo_paint(cr);
+    } else {
+      cairo_paint_with_alpha(cr, alpha);
+    }
     cairo_restore(cr);
     return;
   }
   cairo_save(cr);
   cairo_translate(cr, op.offset.dx, op.offset.dy);
-  replay(*list, cr, asPlanned);
+  if (alpha >= 1.0) {
+    replay(*list, cr, asPlanned);
+  } else {
+    cairo_push_group(cr);
+    replay(*list, cr, asPlanned);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, alpha);
+  }
   cairo_restore(cr);
 }
 
@@ -911,7 +924,7 @@ struct Replayer {
     // A list that draws layers keeps the bounds they had when it was recorded; they may have
     // grown since, so only a list of its own commands is culled.
     if (list->containsLayers() || visible(list->bounds().shift(op.offset))) {
-      drawLayer(cr, op, asPlanned);
+      drawLayer(cr, op, asPlanned, alpha);
     }
   }
 };
@@ -939,8 +952,9 @@ std::optional<RRect> opaqueCoverAfter(const std::vector<DisplayListOp>& ops, std
 }
 
 // Whether the group that ops[at] (a saveLayer) opens holds exactly one command that draws, a
-// plain shape or picture, with saves, moves and clips around it: drawn at the group's opacity
-// on its own, it gives the pixels of the group.
+// plain shape, a picture or a layer of commands only, with saves, moves and clips around it:
+// drawn at the group's opacity on its own (a layer's raster faded, or its commands grouped), it
+// gives the pixels of the group.
 bool groupFoldsIntoItsCommand(const std::vector<DisplayListOp>& ops, std::size_t at) {
   int depth = 0;
   int drawing = 0;
@@ -963,6 +977,10 @@ bool groupFoldsIntoItsCommand(const std::vector<DisplayListOp>& ops, std::size_t
                std::holds_alternative<ops::DrawLine>(op) ||
                std::holds_alternative<ops::DrawPath>(op) ||
                std::holds_alternative<ops::DrawImageRect>(op)) {
+      if (++drawing > 1) return false;
+    } else if (const auto* layer = std::get_if<ops::DrawLayer>(&op)) {
+      const auto& list = layer->layer->displayList();
+      if (list && list->containsLayers()) return false;
       if (++drawing > 1) return false;
     } else {
       return false;

@@ -372,6 +372,58 @@ TEST(CompositorTest, WhatMovesBeneathAnOpaqueFillThatStaysIsNotDrawnAgain) {
   EXPECT_EQ(differenceFromFullRepaint(compositor, *beneath, 1.0).worst, 0);
 }
 
+TEST(CompositorTest, WhatMovesBeneathALayerThatStartsWithAnOpaqueFillIsNotDrawnAgain) {
+  // A bar as a layer: a white background, then text on it.
+  auto bar = std::make_shared<PictureLayer>();
+  {
+    Canvas canvas;
+    canvas.drawRect(Rect::fromLTWH(0, 0, 200, 40), Paint::fill(colors::kWhite));
+    canvas.drawOval(Rect::fromLTWH(90, 10, 20, 20), Paint::fill(kBlue));
+    bar->setDisplayList(canvas.finish());
+  }
+  auto square = squareLayer(kRed);
+  double y = 155;
+  auto frame = [&] {
+    Canvas canvas;
+    canvas.drawLayer(square, {40, y});
+    canvas.drawLayer(bar, {0, 150});
+    return canvas.finish();
+  };
+  Compositor compositor;
+  compositor.drawFrame(frame(), 200, 200, 1.0, colors::kWhite);
+  y = 165;
+  compositor.drawFrame(frame(), 200, 200, 1.0, colors::kWhite);
+  EXPECT_TRUE(compositor.damage().empty()) << "beneath the bar before and after";
+  y = 135;
+  auto out = frame();
+  compositor.drawFrame(out, 200, 200, 1.0, colors::kWhite);
+  EXPECT_TRUE(covers(PixelRect{36, 131, 64, 150}, compositor.damageBounds()));
+  EXPECT_EQ(differenceFromFullRepaint(compositor, *out, 1.0).worst, 0);
+}
+
+TEST(CompositorTest, ALayerKeptStillButDrawnAgainFrameAfterFrameComesFromItsRaster) {
+  // A translucent band that stays while a square moves beneath it.
+  auto band = std::make_shared<PictureLayer>();
+  {
+    Canvas canvas;
+    canvas.drawRect(Rect::fromLTWH(0, 0, 120, 30), Paint::fill(Color(0x8043A047)));
+    band->setDisplayList(canvas.finish());
+  }
+  auto square = squareLayer(kRed);
+  Compositor compositor;
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    Canvas canvas;
+    canvas.drawLayer(square, {10.0 + i * 5, 45});
+    canvas.drawLayer(band, {0, 40});
+    auto list = canvas.finish();
+    compositor.drawFrame(list, 120, 100, 2.0, colors::kWhite);
+    EXPECT_EQ(band->hasRasterCache(), i >= 3);
+    Difference d = differenceFromFullRepaint(compositor, *list, 2.0);
+    EXPECT_LE(d.worst, 1);
+  }
+}
+
 TEST(CompositorTest, AScrollShiftsTheKeptPixelsAndDrawsOnlyWhatTheShiftCannotAccountFor) {
   ScrolledList list;
   Compositor compositor;

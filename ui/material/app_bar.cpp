@@ -81,13 +81,15 @@ class SliverAppBarDelegate : public SliverPersistentHeaderDelegate {
     double toolbarOpacity =
         args_.pinned ? 1.0 : std::clamp(visibleMainHeight / args_.toolbarHeight, 0.0, 1.0);
     std::optional<double> elevation = args_.elevation;
+    // The bar paints in a layer of its own: when the content scrolls beneath a pinned bar, the
+    // bar is drawn again around it, and, kept still, comes from its raster.
     return make<FlexibleSpaceBarSettings>({
         .toolbarOpacity = toolbarOpacity,
         .minExtent = min_,
         .maxExtent = max_,
         .currentExtent = currentExtent,
         .isScrolledUnder = scrolledUnder,
-        .child = make<SizedBox>({
+        .child = make<RepaintBoundary>({.child = make<SizedBox>({
             .height = currentExtent,
             .child = make<AppBar>({
                 .leading = args_.leading,
@@ -111,7 +113,7 @@ class SliverAppBarDelegate : public SliverPersistentHeaderDelegate {
                 .toolbarTextStyle = args_.toolbarTextStyle,
                 .titleTextStyle = args_.titleTextStyle,
             }),
-        }),
+        })}),
     });
   }
 

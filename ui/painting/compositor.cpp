@@ -627,7 +627,11 @@ void shiftPixels(Surface& surface, const Shift& shift) {
     std::memmove(data + y * stride + std::ptrdiff_t(to.left) * 4,
                  data + (y - shift.dy) * stride + std::ptrdiff_t(to.left - shift.dx) * 4, bytes);
   };
-  if (shift.dy > 0) {
+  if (shift.dx == 0 && to.left == 0 && std::ptrdiff_t(bytes) == stride) {
+    // Whole rows: one block, which memmove copies in the order the overlap needs.
+    std::memmove(data + to.top * stride, data + (to.top - shift.dy) * stride,
+                 std::size_t(to.height()) * bytes);
+  } else if (shift.dy > 0) {
     for (int y = to.bottom - 1; y >= to.top; --y) row(y);
   } else {
     for (int y = to.top; y < to.bottom; ++y) row(y);

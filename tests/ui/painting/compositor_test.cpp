@@ -302,6 +302,8 @@ struct ScrolledList {
   double headerHeight = 40;
   Color marker = kRed;
   bool floatingDot = false;
+  double viewportLeft = 0;  // the viewport's sides: the whole width, or inset
+  double viewportWidth = 160;
 
   ScrolledList() {
     for (int i = 0; i < 8; ++i) cards.push_back(squareLayer(i % 2 ? kBlue : kRed, 50));
@@ -315,7 +317,7 @@ struct ScrolledList {
     Canvas canvas;
     canvas.drawRect(Rect::fromLTWH(0, 0, 160, 240), Paint::fill(Color(0xFFFAFAFA)));
     canvas.save();
-    canvas.clipRect(Rect::fromLTWH(0, 20, 160, 200));
+    canvas.clipRect(Rect::fromLTWH(viewportLeft, 20, viewportWidth, 200));
     canvas.save();
     canvas.translate(0, 20 + headerHeight - scroll);
     for (int i = 0; i < 8; ++i) {
@@ -425,61 +427,67 @@ TEST(CompositorTest, ALayerKeptStillButDrawnAgainFrameAfterFrameComesFromItsRast
 }
 
 TEST(CompositorTest, AScrollShiftsTheKeptPixelsAndDrawsOnlyWhatTheShiftCannotAccountFor) {
-  ScrolledList list;
-  Compositor compositor;
-  constexpr double kDpr = 2;
-  const PixelRect viewport{0, 40, 320, 440};
-  const PixelRect below{0, 120, 320, 440};  // the viewport below the header
-  struct Step {
-    std::string name;
-    std::function<void()> change;
-    std::optional<bool> shifts;  // unset: either may be right
-  };
-  std::vector<Step> steps = {
-      {"first frame", [] {}, false},
-      {"settle", [] {}, false},
-      {"settle again", [] {}, false},
-      {"first scroll (the cards turn to rasters)", [&] { list.scroll += 10; }, std::nullopt},
-      {"scroll by whole device pixels", [&] { list.scroll += 10; }, true},
-      {"scroll back", [&] { list.scroll -= 7; }, true},
-      {"scroll while a card in view changes",
-       [&] {
-         list.scroll += 12;
-         list.marker = kBlue;
-       },
-       true},
-      {"scroll under a dot that stays", [&] {
-         list.scroll += 10;
-         list.floatingDot = true;
-       },
-       true},
-      {"scroll while the header shrinks",
-       [&] {
-         list.scroll += 10;
-         list.headerHeight = 30;
-       },
-       true},
-      {"scroll by a fraction of a device pixel", [&] { list.scroll += 0.25; }, false},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.change();
-    auto frame = list.record();
-    compositor.drawFrame(frame, 320, 480, kDpr, colors::kWhite);
-    Difference d = differenceFromFullRepaint(compositor, *frame, kDpr);
-    EXPECT_LE(d.worst, 8);
-    EXPECT_LE(d.pixels, 4);
-    if (!step.shifts) continue;
-    if (!*step.shifts) {
-      EXPECT_TRUE(compositor.copied().isEmpty());
-      continue;
+  // Whole rows of the surface move as one block; a viewport inset from the sides, row by row.
+  for (const auto& [left, width] : {std::pair{0.0, 160.0}, std::pair{10.0, 140.0}}) {
+    SCOPED_TRACE(left);
+    ScrolledList list;
+    list.viewportLeft = left;
+    list.viewportWidth = width;
+    Compositor compositor;
+    constexpr double kDpr = 2;
+    const PixelRect viewport{int(left * kDpr), 40, int((left + width) * kDpr), 440};
+    const PixelRect below{viewport.left, 120, viewport.right, 440};  // below the header
+    struct Step {
+      std::string name;
+      std::function<void()> change;
+      std::optional<bool> shifts;  // unset: either may be right
+    };
+    std::vector<Step> steps = {
+        {"first frame", [] {}, false},
+        {"settle", [] {}, false},
+        {"settle again", [] {}, false},
+        {"first scroll (the cards turn to rasters)", [&] { list.scroll += 10; }, std::nullopt},
+        {"scroll by whole device pixels", [&] { list.scroll += 10; }, true},
+        {"scroll back", [&] { list.scroll -= 7; }, true},
+        {"scroll while a card in view changes",
+         [&] {
+           list.scroll += 12;
+           list.marker = kBlue;
+         },
+         true},
+        {"scroll under a dot that stays", [&] {
+           list.scroll += 10;
+           list.floatingDot = true;
+         },
+         true},
+        {"scroll while the header shrinks",
+         [&] {
+           list.scroll += 10;
+           list.headerHeight = 30;
+         },
+         true},
+        {"scroll by a fraction of a device pixel", [&] { list.scroll += 0.25; }, false},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      step.change();
+      auto frame = list.record();
+      compositor.drawFrame(frame, 320, 480, kDpr, colors::kWhite);
+      Difference d = differenceFromFullRepaint(compositor, *frame, kDpr);
+      EXPECT_LE(d.worst, 8);
+      EXPECT_LE(d.pixels, 4);
+      if (!step.shifts) continue;
+      if (!*step.shifts) {
+        EXPECT_TRUE(compositor.copied().isEmpty());
+        continue;
+      }
+      ASSERT_FALSE(compositor.copied().isEmpty());
+      EXPECT_TRUE(covers(viewport, compositor.copied()));
+      EXPECT_TRUE(covers(compositor.damageBounds(), compositor.copied()))
+          << "the host is told of the copied pixels";
+      // What is drawn again is a strip, the header, and what changed: far less than the viewport.
+      EXPECT_LT(pixelsIn(compositor.redrawn()) * 2, std::int64_t(below.width()) * below.height());
     }
-    ASSERT_FALSE(compositor.copied().isEmpty());
-    EXPECT_TRUE(covers(viewport, compositor.copied()));
-    EXPECT_TRUE(covers(compositor.damageBounds(), compositor.copied()))
-        << "the host is told of the copied pixels";
-    // What is drawn again is a strip, the header, and what changed: far less than the viewport.
-    EXPECT_LT(pixelsIn(compositor.redrawn()) * 2, std::int64_t(below.width()) * below.height());
   }
 }
 

@@ -106,9 +106,9 @@ class CachedPictureState : public ui::State<CachedPicture> {
     // fades keeps a layer of its own too, so that each frame only composites it at a new
     // opacity, as the platform caches what its opacity layers hold.
     auto faded = [](ui::AnimationPtr<double> opacity, ui::WidgetPtr child) {
-        return ui::make<ui::FadeTransition>(
-            {.opacity = std::move(opacity),
-             .child = ui::make<ui::RepaintBoundary>({.child = std::move(child)})});
+      return ui::make<ui::FadeTransition>(
+          {.opacity = std::move(opacity),
+           .child = ui::make<ui::RepaintBoundary>({.child = std::move(child)})});
     };
     return ui::make<ui::RepaintBoundary>({
         .child = ui::make<ui::Stack>({

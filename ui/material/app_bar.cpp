@@ -83,37 +83,38 @@ class SliverAppBarDelegate : public SliverPersistentHeaderDelegate {
     std::optional<double> elevation = args_.elevation;
     // The bar paints in a layer of its own: when the content scrolls beneath a pinned bar, the
     // bar is drawn again around it, and, kept still, comes from its raster.
+    WidgetPtr bar = make<SizedBox>({
+        .height = currentExtent,
+        .child = make<AppBar>({
+            .leading = args_.leading,
+            .automaticallyImplyLeading = args_.automaticallyImplyLeading,
+            .title = args_.title,
+            .actions = args_.actions,
+            .flexibleSpace = args_.flexibleSpace,
+            .elevation = scrolledUnder ? elevation : std::optional<double>(0.0),
+            .shadowColor = args_.shadowColor,
+            .shape = args_.shape,
+            .backgroundColor = args_.backgroundColor,
+            .foregroundColor = args_.foregroundColor,
+            .iconTheme = args_.iconTheme,
+            .actionsIconTheme = args_.actionsIconTheme,
+            .primary = topPadding_ > 0,
+            .centerTitle = args_.centerTitle,
+            .titleSpacing = args_.titleSpacing,
+            .toolbarOpacity = toolbarOpacity,
+            .toolbarHeight = args_.toolbarHeight,
+            .leadingWidth = args_.leadingWidth,
+            .toolbarTextStyle = args_.toolbarTextStyle,
+            .titleTextStyle = args_.titleTextStyle,
+        }),
+    });
     return make<FlexibleSpaceBarSettings>({
         .toolbarOpacity = toolbarOpacity,
         .minExtent = min_,
         .maxExtent = max_,
         .currentExtent = currentExtent,
         .isScrolledUnder = scrolledUnder,
-        .child = make<RepaintBoundary>({.child = make<SizedBox>({
-            .height = currentExtent,
-            .child = make<AppBar>({
-                .leading = args_.leading,
-                .automaticallyImplyLeading = args_.automaticallyImplyLeading,
-                .title = args_.title,
-                .actions = args_.actions,
-                .flexibleSpace = args_.flexibleSpace,
-                .elevation = scrolledUnder ? elevation : std::optional<double>(0.0),
-                .shadowColor = args_.shadowColor,
-                .shape = args_.shape,
-                .backgroundColor = args_.backgroundColor,
-                .foregroundColor = args_.foregroundColor,
-                .iconTheme = args_.iconTheme,
-                .actionsIconTheme = args_.actionsIconTheme,
-                .primary = topPadding_ > 0,
-                .centerTitle = args_.centerTitle,
-                .titleSpacing = args_.titleSpacing,
-                .toolbarOpacity = toolbarOpacity,
-                .toolbarHeight = args_.toolbarHeight,
-                .leadingWidth = args_.leadingWidth,
-                .toolbarTextStyle = args_.toolbarTextStyle,
-                .titleTextStyle = args_.titleTextStyle,
-            }),
-        })}),
+        .child = make<RepaintBoundary>({.child = std::move(bar)}),
     });
   }
 

@@ -98,9 +98,11 @@ class SceneWalker {
         const Hasher shape = std::visit(OpKey{}, op);
         const Rect local = clipBounds(op);
         const auto* rrect = std::get_if<ops::ClipRRect>(&op);
-        const bool isRect = (std::holds_alternative<ops::ClipRect>(op) || (rrect && rrect->rrect.isRect())) &&
-                            isAxisAligned(s.matrix);
-        clips_.push_back({shape.value(), s.matrix, s.matrix.transformRect(local), isRect, s.clipNode});
+        const bool isRect =
+            (std::holds_alternative<ops::ClipRect>(op) || (rrect && rrect->rrect.isRect())) &&
+            isAxisAligned(s.matrix);
+        clips_.push_back(
+            {shape.value(), s.matrix, s.matrix.transformRect(local), isRect, s.clipNode});
         s.clipNode = int(clips_.size()) - 1;
         s.clip = s.clip.intersect(deviceBounds(s.matrix, local));
         s.clipKey = Hasher(shape).add(s.clipKey).add(s.matrix).value();

@@ -995,7 +995,8 @@ bool groupFoldsIntoItsCommand(const std::vector<DisplayListOp>& ops, std::size_t
 bool cullable(const DisplayListOp& op) {
   return !std::holds_alternative<ops::Save>(op) && !std::holds_alternative<ops::SaveLayer>(op) &&
          !std::holds_alternative<ops::Restore>(op) && !std::holds_alternative<ops::Transform>(op) &&
-         !std::holds_alternative<ops::ClipRect>(op) && !std::holds_alternative<ops::ClipRRect>(op) &&
+         !std::holds_alternative<ops::ClipRect>(op) &&
+         !std::holds_alternative<ops::ClipRRect>(op) &&
          !std::holds_alternative<ops::ClipPath>(op) && !std::holds_alternative<ops::DrawLayer>(op);
 }
 

@@ -323,15 +323,15 @@ struct ScrolledList {
     for (int i = 0; i < 8; ++i) {
       canvas.drawLayer(cards[std::size_t(i)], {10, 10.0 + i * 60});
       canvas.drawParagraph(label, {70, 25.0 + i * 60});
-      canvas.drawRRect(RRect::fromRectAndRadius(Rect::fromLTWH(130, 20.0 + i * 60, 16, 16),
-                                                Radius::circular(8)),
-                       Paint::fill(i == 3 ? marker : Color(0xFF757575)));
+      canvas.drawRRect(
+          RRect::fromRectAndRadius(Rect::fromLTWH(130, 20.0 + i * 60, 16, 16), Radius::circular(8)),
+          Paint::fill(i == 3 ? marker : Color(0xFF757575)));
     }
     canvas.restore();
     if (floatingDot) canvas.drawOval(Rect::fromLTWH(70, 110, 20, 20), Paint::fill(kBlue));
     // The header's shadow falls on the cards moving beneath it.
-    const RRect header = RRect::fromRectAndRadius(Rect::fromLTWH(0, 20, 160, headerHeight),
-                                                  Radius::circular(6));
+    const RRect header =
+        RRect::fromRectAndRadius(Rect::fromLTWH(0, 20, 160, headerHeight), Radius::circular(6));
     canvas.drawBoxShadow(header.shift({0, 4}), Color(0x66000000), 6);
     canvas.drawRRect(header, Paint::fill(Color(0xFF43A047)));
     canvas.restore();
@@ -455,7 +455,8 @@ TEST(CompositorTest, AScrollShiftsTheKeptPixelsAndDrawsOnlyWhatTheShiftCannotAcc
            list.marker = kBlue;
          },
          true},
-        {"scroll under a dot that stays", [&] {
+        {"scroll under a dot that stays",
+         [&] {
            list.scroll += 10;
            list.floatingDot = true;
          },

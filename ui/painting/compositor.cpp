@@ -336,6 +336,7 @@ class SceneWalker {
       const bool rasterAtScale = cache && cache->scale == m.xx;
       if (placement != state.placement) {
         state.timesRedrawn = 0;
+        state.rasterAtRest = false;
         // Changed or moved: from its raster once it has shown the same content long enough. A
         // raster holds the content at one fraction of a device pixel; at another it is made
         // again once the layer has kept that fraction for two frames (a scroll by whole
@@ -355,8 +356,9 @@ class SceneWalker {
       } else if (!state.fromRaster && state.timesRedrawn >= kFramesBeforeRaster &&
                  state.lastRedrawn + 1 == frame_) {
         // Kept still, yet drawn again frame after frame for what moves beneath or around it:
-        // from its raster, as if it had moved.
+        // from its raster, made at its exact place.
         state.fromRaster = true;
+        state.rasterAtRest = true;
       }
       // At rest an unchanged layer keeps the way it was drawn, so it never counts as damage.
       state.lastFrame = frame_;
@@ -365,13 +367,17 @@ class SceneWalker {
       if (state.snapped) snapped_ = true;
     }
     const bool fromRaster = state.fromRaster && canRasterLayer(*list, m);
+    // A raster taken up at rest shows what the replay it replaces showed, at the same place: it
+    // keeps the replay's key, so that taking it up draws nothing again (the pixels kept may
+    // differ from the raster's by a level of rounding).
+    const bool keyedAsRaster = fromRaster && !state.rasterAtRest;
     Hasher key(31);
-    key.add(layer.contentId()).add(fromRaster).add(s.clipKey);
+    key.add(layer.contentId()).add(keyedAsRaster).add(s.clipKey);
     Hasher relative(43);
-    relative.add(layer.contentId()).add(fromRaster);
+    relative.add(layer.contentId()).add(keyedAsRaster);
     PixelRect area;
     Compositor::SceneItem item;
-    if (fromRaster) {
+    if (keyedAsRaster) {
       // A raster is drawn on whole pixels: its place, scale and phase decide its pixels.
       const Offset rasterPhase =
           state.snapped && layer.rasterCache() ? layer.rasterCache()->phase : phase;

@@ -68,6 +68,8 @@ class PictureLayer {
     // Frames in a row it was replayed in the damage while it kept its place, the last of them.
     int timesRedrawn = 0;
     std::uint64_t lastRedrawn = 0;
+    // Its raster was taken up while it kept still.
+    bool rasterAtRest = false;
   };
   CompositorState& compositorState() { return compositorState_; }
 

@@ -421,6 +421,10 @@ TEST(CompositorTest, ALayerKeptStillButDrawnAgainFrameAfterFrameComesFromItsRast
     auto list = canvas.finish();
     compositor.drawFrame(list, 120, 100, 2.0, colors::kWhite);
     EXPECT_EQ(band->hasRasterCache(), i >= 3);
+    // Taking the raster up draws nothing again: only where the square was and is.
+    if (i > 0) {
+      EXPECT_LT(compositor.damageBounds().width(), 120);
+    }
     Difference d = differenceFromFullRepaint(compositor, *list, 2.0);
     EXPECT_LE(d.worst, 1);
   }

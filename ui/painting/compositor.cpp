@@ -167,24 +167,9 @@ class SceneWalker {
 
   bool coversSurface(const DisplayListOp& op, const State& s) const {
     if (s.clipKey != 0 || s.clip != surface_) return false;
-    if (const auto* c = std::get_if<ops::DrawColor>(&op)) return c->color.alpha() == 255;
-    // A rectangle, or a rounded one with square corners (a material's background).
-    Rect rect;
-    const Paint* paint = nullptr;
-    if (const auto* r = std::get_if<ops::DrawRect>(&op)) {
-      rect = r->rect;
-      paint = &r->paint;
-    } else if (const auto* rr = std::get_if<ops::DrawRRect>(&op); rr && rr->rrect.isRect()) {
-      rect = rr->rrect.rect;
-      paint = &rr->paint;
-    }
-    if (!paint || paint->style != PaintingStyle::fill || paint->shader ||
-        paint->color.alpha() != 255 || !isAxisAligned(s.matrix)) {
-      return false;
-    }
-    const Rect device = s.matrix.transformRect(rect);
-    return device.left <= surface_.left && device.top <= surface_.top &&
-           device.right >= surface_.right && device.bottom >= surface_.bottom;
+    // A colour, a rectangle, or a rounded one with square corners (a material's background).
+    const auto fill = plainFill(op, s.matrix);
+    return fill && fill->first.alpha() == 255 && fill->second == surface_;
   }
   static bool isAxisAligned(const Matrix& m) { return m.xy == 0 && m.yx == 0; }
 

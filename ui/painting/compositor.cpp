@@ -36,22 +36,11 @@ bool contains(const Rect& outer, const PixelRect& inner) {
   return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
          outer.bottom >= inner.bottom;
 }
-bool contains(const PixelRect& outer, const PixelRect& inner) {
-  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-         outer.bottom >= inner.bottom;
-}
 PixelRect shifted(const PixelRect& r, int dx, int dy) {
   return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 std::int64_t areaOf(const PixelRect& r) {
   return r.isEmpty() ? 0 : std::int64_t(r.width()) * r.height();
-}
-// The pixels `r` covers whole.
-PixelRect roundIn(const Rect& r) {
-  static constexpr double kLimit = 1 << 28;
-  auto clamp = [](double v) { return std::clamp(v, -kLimit, kLimit); };
-  return {int(std::ceil(clamp(r.left))), int(std::ceil(clamp(r.top))),
-          int(std::floor(clamp(r.right))), int(std::floor(clamp(r.bottom)))};
 }
 // A whole device pixel near `v`, and what is left of `v` past it in steps far finer than any
 // rasteriser resolves (so that rounding noise does not tell equal places apart).
@@ -205,7 +194,7 @@ class SceneWalker {
     if (!paint || paint->style != PaintingStyle::fill || paint->shader || !isAxisAligned(m)) {
       return std::nullopt;
     }
-    return std::pair{paint->color, surface_.intersect(roundIn(m.transformRect(rect)))};
+    return std::pair{paint->color, surface_.intersect(PixelRect::roundIn(m.transformRect(rect)))};
   }
 
   // The pixels the clips from `node` out keep whole, when all of them are rectangles.
@@ -214,7 +203,7 @@ class SceneWalker {
     for (; node >= 0; node = clips_[std::size_t(node)].parent) {
       const ClipNode& c = clips_[std::size_t(node)];
       if (!c.isRect) return std::nullopt;
-      inside = inside.intersect(roundIn(c.device));
+      inside = inside.intersect(PixelRect::roundIn(c.device));
     }
     return inside;
   }
@@ -446,7 +435,7 @@ cairo_region_t* sceneDifference(const std::vector<Compositor::SceneItem>& before
       for (auto c = later; c != covers.end() && !hidden; ++c) {
         const PixelRect& fill = scene[*c].cover;
         if (fill.intersect(r).isEmpty()) continue;
-        if (contains(fill, r)) {
+        if (fill.contains(r)) {
           hidden = true;
           break;
         }
@@ -534,7 +523,7 @@ std::optional<Shift> likelyShift(const std::vector<Compositor::SceneItem>& befor
   const std::int64_t whole = areaOf(shift.to);
   for (const Compositor::SceneItem& item : after) {
     if (!keys.contains(item.key)) continue;
-    if (!item.fill.isEmpty() && contains(item.fill, shift.to)) continue;
+    if (!item.fill.isEmpty() && item.fill.contains(shift.to)) continue;
     const PixelRect b = item.bounds.intersect(shift.to);
     if (b.isEmpty()) continue;
     PixelRect trimmed = shift.to;
@@ -561,7 +550,7 @@ std::optional<Shift> likelyShift(const std::vector<Compositor::SceneItem>& befor
 Compositor::SceneItem placedWithin(const Compositor::SceneItem& item, const PixelRect& to, int dx,
                                    int dy) {
   Compositor::SceneItem placed;
-  if (!item.fill.isEmpty() && contains(shifted(item.fill, dx, dy), to)) {
+  if (!item.fill.isEmpty() && shifted(item.fill, dx, dy).contains(to)) {
     placed.key = Hasher(50).add(item.fillKey).value();
     placed.bounds = to;
   } else {

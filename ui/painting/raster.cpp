@@ -1029,12 +1029,22 @@ void replay(const DisplayList& list, cairo_t* cr, bool asPlanned) {
 
 }  // namespace
 
-PixelRect PixelRect::roundOut(const Rect& r) {
-  // Far outside any surface, but well inside int.
+namespace {
+// Far outside any surface, but well inside int.
+double clampToPixels(double v) {
   static constexpr double kLimit = 1 << 28;
-  auto clamp = [](double v) { return std::clamp(v, -kLimit, kLimit); };
-  return {int(std::floor(clamp(r.left))), int(std::floor(clamp(r.top))),
-          int(std::ceil(clamp(r.right))), int(std::ceil(clamp(r.bottom)))};
+  return std::clamp(v, -kLimit, kLimit);
+}
+}  // namespace
+
+PixelRect PixelRect::roundOut(const Rect& r) {
+  return {int(std::floor(clampToPixels(r.left))), int(std::floor(clampToPixels(r.top))),
+          int(std::ceil(clampToPixels(r.right))), int(std::ceil(clampToPixels(r.bottom)))};
+}
+
+PixelRect PixelRect::roundIn(const Rect& r) {
+  return {int(std::ceil(clampToPixels(r.left))), int(std::ceil(clampToPixels(r.top))),
+          int(std::floor(clampToPixels(r.right))), int(std::floor(clampToPixels(r.bottom)))};
 }
 
 void replayDisplayList(const DisplayList& list, cairo_t* cr, bool asPlanned) {

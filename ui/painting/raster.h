@@ -23,8 +23,10 @@ struct PixelRect {
   int right = 0;
   int bottom = 0;
 
-  // The smallest one that covers `r` (clamped to a sane range).
+  // The smallest one that covers `r`, and the largest one `r` covers whole (clamped to a sane
+  // range).
   static PixelRect roundOut(const Rect& r);
+  static PixelRect roundIn(const Rect& r);
   constexpr int width() const { return right - left; }
   constexpr int height() const { return bottom - top; }
   constexpr bool isEmpty() const { return left >= right || top >= bottom; }
@@ -40,6 +42,9 @@ struct PixelRect {
             std::max(bottom, o.bottom)};
   }
   constexpr PixelRect inflate(int d) const { return {left - d, top - d, right + d, bottom + d}; }
+  constexpr bool contains(const PixelRect& o) const {
+    return left <= o.left && top <= o.top && right >= o.right && bottom >= o.bottom;
+  }
   constexpr bool operator==(const PixelRect&) const = default;
 };
 

@@ -30,10 +30,7 @@ std::shared_ptr<PictureLayer> squareLayer(Color color, double side = 20) {
   return layer;
 }
 
-bool covers(const PixelRect& outer, const PixelRect& inner) {
-  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-         outer.bottom >= inner.bottom;
-}
+bool covers(const PixelRect& outer, const PixelRect& inner) { return outer.contains(inner); }
 
 // How the compositor's surface differs from `list` drawn afresh on a clear surface, each layer as
 // the compositor planned it (from its raster or replayed): the largest channel difference, and

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/media/ffmpeg_api.h"
@@ -96,7 +97,7 @@ struct VideoDecoder::Demuxer {
   std::int64_t startPts = 0;
   VideoInfo info;
   bool sampleAspectKnown = false;  // the container said how wide a pixel is
-  TargetSize maxFrameSize;         // taken from the decoder at each wake-up
+  FrameSizing sizing;              // taken from the decoder at each wake-up
 
   // Decoding state of the current pass.
   std::uint64_t serial = 0;
@@ -230,7 +231,7 @@ ui::ImagePtr VideoDecoder::Demuxer::convert(AVFrame* source) {
       source->height > kMaxSide) {
     return nullptr;
   }
-  const TargetSize frameSize = fitInside(info.width, info.height, maxFrameSize);
+  const TargetSize frameSize = frameSizeFor(info.width, info.height, sizing);
   const auto sourceFormat = static_cast<AVPixelFormat>(source->format);
   scaler = ffmpeg().sws_getCachedContext(scaler, source->width, source->height, sourceFormat,
                                          frameSize.width, frameSize.height, kOutputFormat,
@@ -247,7 +248,12 @@ ui::ImagePtr VideoDecoder::Demuxer::convert(AVFrame* source) {
   }
   const AVPixFmtDescriptor* descriptor = ffmpeg().av_pix_fmt_desc_get(sourceFormat);
   if (descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA)) premultiplyArgb(pixels);
-  // A frame made smaller than the video stands for its whole picture.
+  // A frame made at another size than the video stands for its whole picture; made for its
+  // views, it is drawn on whole pixels when it lands within a pixel of its size.
+  if (sizing.views.width > 0 || sizing.views.height > 0) {
+    return ui::Image::fromPixels(frameSize.width, frameSize.height, stride, std::move(pixels),
+                                 info.width, info.height, {.snapsToPixels = true});
+  }
   return ui::Image::fromPixels(frameSize.width, frameSize.height, stride, std::move(pixels),
                                info.width, info.height);
 }
@@ -315,11 +321,8 @@ void VideoDecoder::Demuxer::noteRead(std::optional<ui::Duration> packetEnd, bool
 }
 
 VideoDecoder::VideoDecoder(std::string source, VideoSourceKind kind, Events events,
-                           TargetSize maxFrameSize)
-    : source_(std::move(source)),
-      kind_(kind),
-      events_(std::move(events)),
-      maxFrameSize_(maxFrameSize) {
+                           FrameSizing sizing)
+    : source_(std::move(source)), kind_(kind), events_(std::move(events)), sizing_(sizing) {
   thread_ = std::thread([this] { run(); });
 }
 
@@ -355,9 +358,26 @@ void VideoDecoder::setLooping(bool looping) {
   wake_.notify_all();
 }
 
-void VideoDecoder::setMaxFrameSize(TargetSize size) {
+void VideoDecoder::setFrameSizing(FrameSizing sizing) {
   std::lock_guard lock(mutex_);
-  maxFrameSize_ = size;
+  sizing_ = sizing;
+}
+
+TargetSize VideoDecoder::frameSizeFor(int width, int height, const FrameSizing& sizing) {
+  if (width <= 0 || height <= 0) return {width, height};
+  double scale = std::numeric_limits<double>::infinity();
+  if (sizing.views.width > 0) scale = std::min(scale, sizing.views.width / double(width));
+  if (sizing.views.height > 0) scale = std::min(scale, sizing.views.height / double(height));
+  if (!std::isfinite(scale)) scale = 1;
+  const double pixels = double(width) * double(height);
+  if (scale > 1) scale = std::max(1.0, std::min(scale, std::sqrt(kMaxScaledUpPixels / pixels)));
+  if (scale == 1) return fitInside(width, height, sizing.cap);
+  // A scaled frame has an even width: swscale converts 4:2:0 pictures to odd widths several
+  // times slower.
+  const TargetSize scaled{
+      std::clamp(2 * static_cast<int>(std::lround(width * scale / 2)), 1, kMaxSide - 1),
+      std::clamp(static_cast<int>(std::lround(height * scale)), 1, kMaxSide)};
+  return fitInside(scaled.width, scaled.height, sizing.cap);
 }
 
 int VideoDecoder::codecThreadsFor(int width, int height) {
@@ -444,7 +464,7 @@ bool VideoDecoder::waitForRoom(Demuxer& demuxer) {
       ended_ = false;
     }
     demuxer.serial = serial_;
-    demuxer.maxFrameSize = maxFrameSize_;
+    demuxer.sizing = sizing_;
   }
   if (target) {
     demuxer.seekStream(*target);

@@ -28,6 +28,15 @@ struct VideoInfo {
   int height = 0;
 };
 
+// How big frames are made: scaled to fit inside `views` (the largest size the views draw them
+// at, in pixels; a side of 0 leaves that side free), larger than the video too, but then to no more
+// than VideoDecoder::kMaxScaledUpPixels; and never larger than `cap`.
+struct FrameSizing {
+  TargetSize cap;
+  TargetSize views;
+  bool operator==(const FrameSizing&) const = default;
+};
+
 // One decoded frame on the playback timeline. Looping does not restart the timeline: each pass
 // adds the clip's length to `loopOffset`, so `at` only grows until the next seek.
 struct VideoFrame {
@@ -59,10 +68,12 @@ class VideoDecoder {
   // The largest frame side accepted.
   static constexpr int kMaxSide = 8192;
 
-  // Frames come out at the video's display size, or fitted inside `maxFrameSize` when that is
-  // smaller (a side of 0 leaves that side free).
-  VideoDecoder(std::string source, VideoSourceKind kind, Events events,
-               TargetSize maxFrameSize = {});
+  // A frame scaled up for its views holds at most this many pixels; a view larger still scales
+  // the frame itself when it draws it.
+  static constexpr std::int64_t kMaxScaledUpPixels = 1280 * 720;
+
+  // Frames come out at the video's display size, or as `sizing` says.
+  VideoDecoder(std::string source, VideoSourceKind kind, Events events, FrameSizing sizing = {});
   // Stops the thread, interrupting a blocking read, and joins it.
   ~VideoDecoder();
   VideoDecoder(const VideoDecoder&) = delete;
@@ -72,9 +83,11 @@ class VideoDecoder {
   void seek(ui::Duration target, std::uint64_t serial);
   // Whether the decoder goes on from the start when it reaches the end of the clip.
   void setLooping(bool looping);
-  // Frames converted from now on are fitted inside `size` instead: a player sets the pixels its
-  // views draw frames in, so that a frame is made once, at the size it is shown.
-  void setMaxFrameSize(TargetSize size);
+  // Frames converted from now on follow `sizing` instead: a player gives the pixels its views
+  // draw frames in, so that a frame is scaled once, here, to the size it is shown.
+  void setFrameSizing(FrameSizing sizing);
+  // The size of a frame of a `width` x `height` video made under `sizing`.
+  static TargetSize frameSizeFor(int width, int height, const FrameSizing& sizing);
 
   // Codec threads for a picture of `width` x `height`: one for a small picture, which decodes
   // faster than threads could hand its frames over (and shows its first frame sooner); more,
@@ -117,7 +130,7 @@ class VideoDecoder {
   bool stop_ = false;                       // guarded by mutex_
   std::atomic<bool> interrupt_{false};      // stop_, readable inside FFmpeg's blocking I/O
   bool looping_ = false;                    // guarded by mutex_
-  TargetSize maxFrameSize_;                 // guarded by mutex_
+  FrameSizing sizing_;                      // guarded by mutex_
   std::optional<ui::Duration> seekTarget_;  // guarded by mutex_: a seek not yet started
   std::uint64_t seekSerial_ = 0;            // guarded by mutex_
   std::uint64_t serial_ = 0;                // guarded by mutex_: the serial being decoded

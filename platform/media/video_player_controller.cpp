@@ -134,7 +134,7 @@ void VideoPlayerController::startDecoder() {
             });
           },
   };
-  decoder_ = std::make_unique<VideoDecoder>(source_, kind_, std::move(events), frameSizeBound());
+  decoder_ = std::make_unique<VideoDecoder>(source_, kind_, std::move(events), frameSizing());
   decoder_->setLooping(value_.isLooping);
 }
 
@@ -247,26 +247,25 @@ VideoPlayerController::FrameSizeRequest VideoPlayerController::requestFrameSize(
   return FrameSizeRequest(weak_from_this(), id);
 }
 
-TargetSize VideoPlayerController::frameSizeBound() const {
-  // The largest request, then within maxFrameSize on each side (0 leaves a side free).
-  TargetSize views;
+FrameSizing VideoPlayerController::frameSizing() const {
+  // The largest request on each side, within maxFrameSize.
+  FrameSizing sizing{.cap = maxFrameSize_};
   for (const auto& [id, size] : frameSizeRequests_) {
-    views.width = std::max(views.width, size.width);
-    views.height = std::max(views.height, size.height);
+    sizing.views.width = std::max(sizing.views.width, size.width);
+    sizing.views.height = std::max(sizing.views.height, size.height);
   }
-  auto narrower = [](int a, int b) { return a == 0 ? b : b == 0 ? a : std::min(a, b); };
-  return {narrower(maxFrameSize_.width, views.width), narrower(maxFrameSize_.height, views.height)};
+  return sizing;
 }
 
 void VideoPlayerController::setFrameSizeRequest(std::uint64_t id, std::optional<TargetSize> size) {
-  const TargetSize before = frameSizeBound();
+  const FrameSizing before = frameSizing();
   // A view that is not laid out yet asks for nothing.
   if (size && size->width > 0 && size->height > 0) {
     frameSizeRequests_[id] = *size;
   } else {
     frameSizeRequests_.erase(id);
   }
-  if (decoder_ && frameSizeBound() != before) decoder_->setMaxFrameSize(frameSizeBound());
+  if (decoder_ && frameSizing() != before) decoder_->setFrameSizing(frameSizing());
 }
 
 void VideoPlayerController::dispose() {

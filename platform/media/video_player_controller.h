@@ -65,10 +65,10 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
     std::uint64_t id_ = 0;
   };
 
-  // A view's wish for frames no larger than it draws them, in pixels: frames are made fitted
-  // inside the largest size that live requests ask for (and inside maxFrameSize), never larger
-  // than the video. The request ends when its handle goes (or on cancel()); may outlive the
-  // controller.
+  // A view's wish for frames at the size it draws them, in pixels: frames are scaled to fit
+  // inside the largest size that live requests ask for, smaller or larger than the video (see
+  // FrameSizing), and inside maxFrameSize. The request ends when its handle goes (or on
+  // cancel()); may outlive the controller.
   class FrameSizeRequest {
    public:
     FrameSizeRequest() = default;
@@ -89,9 +89,9 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
   static std::shared_ptr<VideoPlayerController> network(std::string url);
   // A controller for a video file on this machine, on the runner of this thread.
   static std::shared_ptr<VideoPlayerController> file(std::string path);
-  // A controller on an explicit runner. Frames are made at the video's size, or fitted inside
-  // `maxFrameSize` (in pixels) when that is smaller: a small player need not hold full-size
-  // frames. The value's size stays the video's own.
+  // A controller on an explicit runner. Frames are made at the video's size, or at the size its
+  // views ask for, and never larger than `maxFrameSize` (in pixels): a small player need not
+  // hold full-size frames. The value's size stays the video's own.
   static std::shared_ptr<VideoPlayerController> create(std::string source, VideoSourceKind kind,
                                                        ui::TaskRunner& runner,
                                                        TargetSize maxFrameSize = {});
@@ -127,8 +127,8 @@ class VideoPlayerController : public std::enable_shared_from_this<VideoPlayerCon
 
   // Asks for frames fitted inside `size` pixels (see FrameSizeRequest).
   [[nodiscard]] FrameSizeRequest requestFrameSize(TargetSize size);
-  // The bound frames are made within now: maxFrameSize narrowed by the live requests.
-  TargetSize frameSizeBound() const;
+  // How frames are made now: for the live requests, within maxFrameSize.
+  FrameSizing frameSizing() const;
 
   // True while the decoder thread has nothing to do: frames are queued ahead of playback up to
   // its limit, or the clip has ended. Lets a test on a fake clock step playback

@@ -638,12 +638,56 @@ void drawShadow(cairo_t* cr, const ops::DrawShadow& op,
 
 // Images ----------------------------------------------------------------------------------------
 
+// Where an image made for its drawn size goes on whole device pixels, when the whole image is
+// drawn axis-aligned within a pixel of its own size: its top-left pixel, and the pixels it may
+// cover (those the drawing was planned to touch).
+struct SnappedPlace {
+  int left = 0;
+  int top = 0;
+  PixelRect clip;
+};
+std::optional<SnappedPlace> snappedPlace(cairo_t* cr, const ops::DrawImageRect& op) {
+  const Image& image = *op.image;
+  if (!image.traits().snapsToPixels ||
+      op.src != Rect{0, 0, double(image.width()), double(image.height())}) {
+    return std::nullopt;
+  }
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return std::nullopt;
+  const Rect device{m.x0 + op.dst.left * m.xx, m.y0 + op.dst.top * m.yy, m.x0 + op.dst.right * m.xx,
+                    m.y0 + op.dst.bottom * m.yy};
+  if (std::abs(device.width() - image.width()) >= 1 ||
+      std::abs(device.height() - image.height()) >= 1) {
+    return std::nullopt;
+  }
+  SnappedPlace place{int(std::lround(device.left)), int(std::lround(device.top))};
+  place.clip =
+      PixelRect{place.left, place.top, place.left + image.width(), place.top + image.height()}
+          .intersect(PixelRect::roundOut(device));
+  return place;
+}
+
 void drawImageRect(cairo_t* cr, const ops::DrawImageRect& op) {
   const Image& image = *op.image;
   if (image.width() <= 0 || image.height() <= 0 || op.src.isEmpty() || op.dst.isEmpty()) return;
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       const_cast<unsigned char*>(image.data()), CAIRO_FORMAT_ARGB32, image.width(), image.height(),
       image.stride());
+  if (const std::optional<SnappedPlace> place = snappedPlace(cr, op)) {
+    // A copy on whole pixels: nothing resampled.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, place->clip.left, place->clip.top, place->clip.width(),
+                    place->clip.height());
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, surface, place->left, place->top);
+    cairo_paint_with_alpha(cr, op.paint.color.opacity());
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+    return;
+  }
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
   // The pattern matrix maps user space (dst) to image space (src).
   cairo_matrix_t m;

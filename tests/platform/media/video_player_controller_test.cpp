@@ -179,8 +179,8 @@ TEST_F(VideoPlayerControllerTest, OpensWhenMadeButStaysUninitialisedUntilAsked) 
 }
 
 TEST_F(VideoPlayerControllerTest, FramesFitTheMaximumAndWhatViewsAskFor) {
-  // The 64x48 clip: frames are fitted inside the maximum and the largest view's request, and
-  // never made larger than the video.
+  // The 64x48 clip: frames are scaled to fit the largest view's request, larger than the video
+  // too, and inside the maximum, which never scales a frame up.
   struct Case {
     const char* name;
     TargetSize maxFrameSize;
@@ -191,7 +191,8 @@ TEST_F(VideoPlayerControllerTest, FramesFitTheMaximumAndWhatViewsAskFor) {
       {"a maximum", {32, 32}, {}, {32, 24}},
       {"a smaller view", {}, {{16, 16}}, {16, 12}},
       {"the largest of two views", {}, {{16, 16}, {40, 40}}, {40, 30}},
-      {"a view larger than the video", {}, {{640, 480}}, {64, 48}},
+      {"a view larger than the video", {}, {{640, 480}}, {640, 480}},
+      {"a maximum larger than the video", {640, 640}, {}, {64, 48}},
       {"a view larger than the maximum", {32, 32}, {{40, 40}}, {32, 24}},
       {"a view not laid out yet", {}, {{0, 0}}, {64, 48}},
   };
@@ -249,6 +250,28 @@ TEST_F(VideoPlayerControllerTest, PixelsWiderThanTallOnlyInTheBitstreamWidenTheP
   EXPECT_EQ(value().size, (ui::Size{128, 48}));
   EXPECT_EQ(controller->currentFrame()->width(), 128);
   EXPECT_EQ(controller->currentFrame()->height(), 48);
+}
+
+TEST(VideoDecoderTest, FramesAreSizedForTheirViewsWithinBounds) {
+  struct Case {
+    const char* name;
+    int width, height;
+    FrameSizing sizing;
+    TargetSize frame;
+  } cases[] = {
+      {"no views: the video's size", 320, 180, {}, {320, 180}},
+      // 1067 x 600 would take swscale's slow path for odd widths.
+      {"scaled up to an odd width: made even", 320, 180, {.views = {1067, 600}}, {1066, 600}},
+      {"scaled down", 1920, 1080, {.views = {640, 640}}, {640, 360}},
+      {"one side given", 320, 180, {.views = {0, 360}}, {640, 360}},
+      {"the maximum narrows the views", 320, 180, {{400, 400}, {1067, 600}}, {400, 225}},
+      // 3,200 x 1,800 asked for: scaled up by at most as much as keeps the pixels bounded.
+      {"a huge view", 320, 180, {.views = {3200, 1800}}, {1280, 720}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(VideoDecoder::frameSizeFor(c.width, c.height, c.sizing), c.frame);
+  }
 }
 
 TEST(VideoDecoderTest, CodecThreadsGrowWithThePicture) {

@@ -497,6 +497,65 @@ TEST(RasterTest, AnOpacityGroupOfOneCommandDrawsThatCommandFaded) {
   }
 }
 
+TEST(RasterTest, APictureMadeForItsSizeIsCopiedOnWholePixels) {
+  // A 20x12 picture drawn at 3x into a box of 6.6 x 4.1 logical pixels at (1.55, 2.2): 19.8 x 12.3
+  // device pixels at (4.65, 6.6). Made for that size, it is copied unfiltered with its top-left
+  // pixel at (5, 7), and nothing leaves the pixels the box touches; any other picture, or one
+  // drawn a pixel or more off its size, is filtered across the fractions as before.
+  constexpr int kWidth = 20;
+  constexpr int kHeight = 12;
+  std::vector<std::uint8_t> pixels(kWidth * kHeight * 4);
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    pixels[std::size_t(i) * 4] = std::uint8_t(i * 37 % 256);  // premultiplied BGRA, opaque
+    pixels[std::size_t(i) * 4 + 1] = std::uint8_t(i * 11 % 256);
+    pixels[std::size_t(i) * 4 + 2] = 0x40;
+    pixels[std::size_t(i) * 4 + 3] = 0xFF;
+  }
+  auto picture = [&](bool snaps) {
+    return Image::fromPixels(kWidth, kHeight, kWidth * 4, pixels, kWidth, kHeight,
+                             {.snapsToPixels = snaps});
+  };
+  auto draw = [](const ImagePtr& image, Rect box) {
+    Canvas canvas;
+    canvas.drawImageRect(image, Rect::fromLTWH(0, 0, kWidth, kHeight), box, Paint{});
+    Surface surface(40, 30);
+    rasterize(*canvas.finish(), surface, 3.0, colors::kWhite);
+    return surface;
+  };
+  auto source = [&](int x, int y) {
+    const std::uint8_t* p = &pixels[std::size_t(y * kWidth + x) * 4];
+    return Color::fromARGB(p[3], p[2], p[1], p[0]);
+  };
+  const Rect box = Rect::fromLTWH(1.55, 2.2, 6.6, 4.1);
+
+  Surface snapped = draw(picture(true), box);
+  int copied = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const bool inside = x >= 5 && x < 5 + kWidth && y >= 7 && y < 7 + kHeight;
+      // The box's device bounds end at column 24 and row 19.
+      if (inside && x < 25 && y < 19) {
+        copied += snapped.pixel(x, y) == source(x - 5, y - 7);
+      } else {
+        EXPECT_EQ(snapped.pixel(x, y), colors::kWhite) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(copied, kWidth * kHeight);
+
+  for (const auto& [name, image, at] :
+       {std::tuple{"a picture without the trait", picture(false), box},
+        std::tuple{"drawn a pixel larger", picture(true), Rect::fromLTWH(1.55, 2.2, 7.0, 4.1)}}) {
+    SCOPED_TRACE(name);
+    Surface filtered = draw(image, at);
+    int exact = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) exact += filtered.pixel(x + 5, y + 7) == source(x, y);
+    }
+    EXPECT_LT(exact, kWidth * kHeight / 2);
+  }
+}
+
 TEST(SurfaceTest, ResizingKeepsTheMemoryWhileTheNewSizeFitsInIt) {
   constexpr Color kRed{0xFFE53935};
   Surface surface(40, 30);

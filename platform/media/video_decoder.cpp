@@ -250,12 +250,9 @@ ui::ImagePtr VideoDecoder::Demuxer::convert(AVFrame* source) {
   if (descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA)) premultiplyArgb(pixels);
   // A frame made at another size than the video stands for its whole picture; made for its
   // views, it is drawn on whole pixels when it lands within a pixel of its size.
-  if (sizing.views.width > 0 || sizing.views.height > 0) {
-    return ui::Image::fromPixels(frameSize.width, frameSize.height, stride, std::move(pixels),
-                                 info.width, info.height, {.snapsToPixels = true});
-  }
+  const ui::ImageTraits traits{.snapsToPixels = sizing.views.width > 0 || sizing.views.height > 0};
   return ui::Image::fromPixels(frameSize.width, frameSize.height, stride, std::move(pixels),
-                               info.width, info.height);
+                               info.width, info.height, traits);
 }
 
 bool VideoDecoder::Demuxer::seekStream(ui::Duration target) {

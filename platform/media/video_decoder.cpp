@@ -247,10 +247,12 @@ ui::ImagePtr VideoDecoder::Demuxer::convert(AVFrame* source) {
     return nullptr;
   }
   const AVPixFmtDescriptor* descriptor = ffmpeg().av_pix_fmt_desc_get(sourceFormat);
-  if (descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA)) premultiplyArgb(pixels);
+  const bool alpha = descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA);
+  if (alpha) premultiplyArgb(pixels);
   // A frame made at another size than the video stands for its whole picture; made for its
   // views, it is drawn on whole pixels when it lands within a pixel of its size.
-  const ui::ImageTraits traits{.snapsToPixels = sizing.views.width > 0 || sizing.views.height > 0};
+  const ui::ImageTraits traits{.snapsToPixels = sizing.views.width > 0 || sizing.views.height > 0,
+                               .opaque = !alpha};
   return ui::Image::fromPixels(frameSize.width, frameSize.height, stride, std::move(pixels),
                                info.width, info.height, traits);
 }

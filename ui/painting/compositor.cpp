@@ -220,8 +220,9 @@ class SceneWalker {
     if (fill->first.alpha() == 255) item.cover = inner;
   }
 
-  // Where a layer paints opaquely whatever is beneath: the largest opaque plain fill among the
-  // commands its list starts with (before any save, move or clip), within rectangular clips.
+  // Where a layer paints opaquely whatever is beneath: the largest opaque plain fill or opaque
+  // picture among the commands its list starts with (before any save, move or clip), within
+  // rectangular clips.
   PixelRect layerCover(const DisplayList& list, const Matrix& m, int clipNode) const {
     PixelRect best;
     for (const DisplayListOp& op : list.ops()) {
@@ -230,14 +231,30 @@ class SceneWalker {
           isClip(op)) {
         break;
       }
-      const auto fill = plainFill(op, m);
-      if (fill && fill->first.alpha() == 255 && areaOf(fill->second) > areaOf(best)) {
-        best = fill->second;
+      PixelRect covered;
+      if (const auto fill = plainFill(op, m); fill && fill->first.alpha() == 255) {
+        covered = fill->second;
+      } else if (const auto* picture = std::get_if<ops::DrawImageRect>(&op)) {
+        covered = pictureCover(*picture, m);
       }
+      if (areaOf(covered) > areaOf(best)) best = covered;
     }
     if (best.isEmpty()) return {};
     const auto inside = insideClips(clipNode);
     return inside ? best.intersect(*inside) : PixelRect{};
+  }
+
+  // The pixels an opaque picture drawn whole at full opacity paints for sure: those inside its
+  // box, less one at each edge (a picture made for its size may be drawn on the nearest whole
+  // pixels instead).
+  PixelRect pictureCover(const ops::DrawImageRect& op, const Matrix& m) const {
+    const Image& image = *op.image;
+    if (!image.traits().opaque || op.paint.color.alpha() != 255 || op.paint.shader ||
+        !isAxisAligned(m) || op.src.left < 0 || op.src.top < 0 || op.src.right > image.width() ||
+        op.src.bottom > image.height()) {
+      return {};
+    }
+    return surface_.intersect(PixelRect::roundIn(m.transformRect(op.dst)).inflate(-1));
   }
 
   static bool isClip(const DisplayListOp& op) {
@@ -375,6 +392,7 @@ class SceneWalker {
     item.relativeKey = relative.value();
     item.clip = s.clip;
     item.cover = layerCover(*list, m, s.clipNode).intersect(area);
+    item.layer = &layer;
     if (!fromRaster) item.replayed = &layer;
     if (!item.bounds.isEmpty()) emit(item);
   }
@@ -455,6 +473,39 @@ cairo_region_t* sceneDifference(const std::vector<Compositor::SceneItem>& before
   addUnmatched(before, matchedBefore);
   return region;
 }
+
+}  // namespace
+
+// Tells each layer drawn in the region redrawn what the opaque things drawn after it there hide
+// of it, so that it leaves those pixels out. Covers count one pixel in from their edges: a
+// raster may be placed on the nearest whole pixel instead of its exact place. Whether the region
+// needs clearing first: not when one cover hides all of it.
+bool Compositor::hideBeneathCovers(const std::vector<SceneItem>& scene) const {
+  PixelRect redrawn;
+  for (const PixelRect& r : redrawn_) redrawn = redrawn.unite(r);
+  std::vector<std::size_t> covers;
+  bool clear = true;
+  for (std::size_t i = 0; i < scene.size(); ++i) {
+    const PixelRect cover = scene[i].cover.inflate(-1);
+    if (cover.isEmpty() || cover.intersect(redrawn).isEmpty()) continue;
+    covers.push_back(i);
+    if (cover.contains(redrawn)) clear = false;
+  }
+  for (std::size_t i = 0; i < scene.size(); ++i) {
+    if (!scene[i].layer) continue;
+    const PixelRect drawn = scene[i].bounds.intersect(redrawn);
+    PictureLayer::CompositorState& state = scene[i].layer->compositorState();
+    state.hidden.clear();
+    state.hiddenFrame = frameNumber_;
+    for (auto c = std::upper_bound(covers.begin(), covers.end(), i); c != covers.end(); ++c) {
+      const PixelRect hidden = scene[*c].cover.inflate(-1).intersect(drawn);
+      if (!hidden.isEmpty()) state.hidden.push_back(hidden);
+    }
+  }
+  return clear;
+}
+
+namespace {
 
 std::int64_t regionArea(const cairo_region_t* region) {
   std::int64_t area = 0;
@@ -734,7 +785,7 @@ void Compositor::drawFrame(std::shared_ptr<const DisplayList> frame, int width, 
     cairo_t* cr = cairo_create(surface_->cairoSurface());
     for (const PixelRect& r : redrawn_) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
     cairo_clip(cr);
-    if (!opaqueFirst) {
+    if (hideBeneathCovers(scene) && !opaqueFirst) {
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
       cairo_set_source_rgba(cr, background.red() / 255.0, background.green() / 255.0,
                             background.blue() / 255.0, background.opacity());

@@ -79,11 +79,14 @@ class Compositor {
     std::uint64_t fillKey = 0;
     PixelRect fill;
     PixelRect cover;
-    PictureLayer* replayed = nullptr;
+    PictureLayer* layer = nullptr;     // a layer drawn as one thing
+    PictureLayer* replayed = nullptr;  // the same, when replayed rather than from its raster
   };
   static constexpr Rect kUnclipped{-1e9, -1e9, 1e9, 1e9};
 
  private:
+  bool hideBeneathCovers(const std::vector<SceneItem>& scene) const;
+
   std::unique_ptr<Surface> surface_;
   double devicePixelRatio_ = 0;
   Color background_;

@@ -18,6 +18,8 @@ struct ImageTraits {
   // pixel of that size, it is placed on whole pixels and copied unscaled, rather than filtered
   // across a fraction of a pixel.
   bool snapsToPixels = false;
+  // Every pixel has full alpha: drawn whole at full opacity, it hides what is beneath it.
+  bool opaque = false;
 };
 
 class Image {

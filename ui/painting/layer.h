@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ui/foundation/geometry.h"
+#include "ui/painting/raster.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -70,6 +72,10 @@ class PictureLayer {
     std::uint64_t lastRedrawn = 0;
     // Its raster was taken up while it kept still.
     bool rasterAtRest = false;
+    // Device pixels that things drawn after it in frame `hiddenFrame` paint opaquely: it leaves
+    // them out when drawn in that frame.
+    std::vector<PixelRect> hidden;
+    std::uint64_t hiddenFrame = 0;
   };
   CompositorState& compositorState() { return compositorState_; }
 

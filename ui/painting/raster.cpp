@@ -746,9 +746,61 @@ Offset rasterPlace(const Matrix& m, Offset phase, Offset origin) {
   return {std::round(m.x0 - phase.dx) + origin.dx, std::round(m.y0 - phase.dy) + origin.dy};
 }
 
+// Saves `cr` and takes the device pixels `hidden` out of its clip, unless that leaves nothing
+// (then `cr` is as it was, and the answer is false).
+bool saveClippingOut(cairo_t* cr, const std::vector<PixelRect>& hidden) {
+  cairo_save(cr);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  const PixelRect extents = PixelRect::roundOut({x1, y1, x2, y2});
+  const cairo_rectangle_int_t whole{extents.left, extents.top, extents.width(), extents.height()};
+  cairo_region_t* left = cairo_region_create_rectangle(&whole);
+  for (const PixelRect& r : hidden) {
+    const cairo_rectangle_int_t cut{r.left, r.top, r.width(), r.height()};
+    cairo_region_subtract_rectangle(left, &cut);
+  }
+  const int parts = cairo_region_num_rectangles(left);
+  if (extents.isEmpty() || parts == 0) {
+    cairo_region_destroy(left);
+    cairo_restore(cr);
+    return false;
+  }
+  cairo_rectangle_int_t first;
+  cairo_region_get_rectangle(left, 0, &first);
+  if (parts > 1 || first.width != whole.width || first.height != whole.height) {
+    cairo_new_path(cr);
+    for (int i = 0; i < parts; ++i) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(left, i, &r);
+      cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    }
+    cairo_clip(cr);
+  }
+  cairo_region_destroy(left);
+  cairo_set_matrix(cr, &m);
+  return true;
+}
+
+void drawLayerContent(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned, double alpha);
+
 // Draws a layer at `alpha` opacity: its raster faded, or its commands in a group composited at
-// that opacity (the same pixels a group around the layer would give).
+// that opacity (the same pixels a group around the layer would give). As planned, it leaves out
+// what the compositor found hidden beneath what the frame draws after it.
 void drawLayer(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned, double alpha = 1.0) {
+  const PictureLayer::CompositorState& state = op.layer->compositorState();
+  if (!asPlanned || state.hiddenFrame != state.lastFrame || state.hidden.empty()) {
+    drawLayerContent(cr, op, asPlanned, alpha);
+    return;
+  }
+  if (!saveClippingOut(cr, state.hidden)) return;
+  drawLayerContent(cr, op, asPlanned, alpha);
+  cairo_restore(cr);
+}
+
+void drawLayerContent(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned, double alpha) {
   PictureLayer& layer = *op.layer;
   const auto& list = layer.displayList();
   if (!list || list->isEmpty()) return;

@@ -400,6 +400,71 @@ TEST(CompositorTest, WhatMovesBeneathALayerThatStartsWithAnOpaqueFillIsNotDrawnA
   EXPECT_EQ(differenceFromFullRepaint(compositor, *out, 1.0).worst, 0);
 }
 
+TEST(CompositorTest, ALayerLeavesOutWhatAnOpaqueLayerDrawnAfterItHides) {
+  // A page (a layer that starts with an opaque fill), and over it a picture layer and a bar whose
+  // contents change frame after frame. The page is drawn only where neither hides it, yet every
+  // frame shows what a plain repaint shows.
+  auto picture = [](std::uint8_t shade, bool opaque) {
+    std::vector<std::uint8_t> pixels(40 * 24 * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+      pixels[i] = std::uint8_t(shade + i % 97);  // premultiplied BGRA, opaque
+      pixels[i + 1] = shade;
+      pixels[i + 2] = 0x30;
+      pixels[i + 3] = 0xFF;
+    }
+    return Image::fromPixels(40, 24, 40 * 4, std::move(pixels), 40, 24, {.opaque = opaque});
+  };
+  auto page = std::make_shared<PictureLayer>();
+  {
+    Canvas canvas;
+    canvas.drawRect(Rect::fromLTWH(0, 0, 200, 200), Paint::fill(Color(0xFFFFF59D)));
+    canvas.drawOval(Rect::fromLTWH(10, 20, 150, 120), Paint::fill(kBlue));
+    page->setDisplayList(canvas.finish());
+  }
+  auto video = std::make_shared<PictureLayer>();
+  auto bar = std::make_shared<PictureLayer>();
+  auto frame = [&](int step, bool opaque) {
+    Canvas picture_;
+    picture_.drawImageRect(picture(std::uint8_t(step * 40), opaque), Rect::fromLTWH(0, 0, 40, 24),
+                           Rect::fromLTWH(20.3, 30.7, 100, 60), Paint{});
+    video->setDisplayList(picture_.finish());
+    Canvas bar_;
+    bar_.drawRect(Rect::fromLTWH(0, 0, 200, 40), Paint::fill(colors::kWhite));
+    bar_.drawOval(Rect::fromLTWH(90 + step, 10, 20, 20), Paint::fill(kRed));
+    bar->setDisplayList(bar_.finish());
+    Canvas canvas;
+    canvas.drawLayer(page, {0, 0});
+    canvas.drawLayer(video, {0, 0});
+    canvas.drawLayer(bar, {0, 160});
+    return canvas.finish();
+  };
+  for (bool opaque : {true, false}) {
+    SCOPED_TRACE(opaque ? "an opaque picture" : "a picture that may be translucent");
+    Compositor compositor;
+    for (int step = 0; step < 5; ++step) {
+      SCOPED_TRACE(step);
+      auto list = frame(step, opaque);
+      compositor.drawFrame(list, 400, 400, 2.0, colors::kWhite);
+      Surface plain(400, 400);
+      rasterize(*list, plain, 2.0, colors::kWhite);
+      // (Drawn in pieces, a filtered edge may round a level or two otherwise.)
+      EXPECT_LE(worstDifference(*compositor.surface(), plain), 2);
+      if (step == 0) continue;
+      // The picture is 200 x 120 device pixels at (40.6, 61.4): it hides all but two pixels at
+      // each edge (where it or its layer's raster may land a pixel off). The bar hides all of
+      // the page it is drawn over.
+      const std::vector<PixelRect>& hidden = page->compositorState().hidden;
+      const bool hiddenByPicture =
+          std::find(hidden.begin(), hidden.end(), PixelRect{43, 64, 238, 179}) != hidden.end();
+      EXPECT_EQ(hiddenByPicture, opaque);
+      EXPECT_EQ(hidden.size(), opaque ? 2u : 1u);
+      for (const PixelRect& r : hidden) {
+        EXPECT_TRUE((r == PixelRect{43, 64, 238, 179}) || r.top >= 320);
+      }
+    }
+  }
+}
+
 TEST(CompositorTest, ALayerKeptStillButDrawnAgainFrameAfterFrameComesFromItsRaster) {
   // A translucent band that stays while a square moves beneath it.
   auto band = std::make_shared<PictureLayer>();

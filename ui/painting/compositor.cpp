@@ -42,10 +42,12 @@ PixelRect shifted(const PixelRect& r, int dx, int dy) {
 std::int64_t areaOf(const PixelRect& r) {
   return r.isEmpty() ? 0 : std::int64_t(r.width()) * r.height();
 }
-// A whole device pixel near `v`, and what is left of `v` past it in steps far finer than any
-// rasteriser resolves (so that rounding noise does not tell equal places apart).
+// Device positions are told apart in steps far finer than any rasteriser resolves, so that
+// rounding noise does not tell equal places apart.
+std::int64_t finePosition(double v) { return std::llround(v * 1048576.0); }
+// A whole device pixel near `v`, and what is left of `v` past it, in those steps.
 int anchorOf(double v) { return int(std::clamp(std::lround(v), -(1l << 28), 1l << 28)); }
-std::int64_t fractionPast(double v, int anchor) { return std::llround((v - anchor) * 1048576.0); }
+std::int64_t fractionPast(double v, int anchor) { return finePosition(v - anchor); }
 
 // The scene walk --------------------------------------------------------------------------------
 
@@ -483,12 +485,13 @@ cairo_region_t* sceneDifference(const std::vector<Compositor::SceneItem>& before
 bool Compositor::hideBeneathCovers(const std::vector<SceneItem>& scene) const {
   PixelRect redrawn;
   for (const PixelRect& r : redrawn_) redrawn = redrawn.unite(r);
-  std::vector<std::size_t> covers;
+  // The covers that reach into the region, by position, counted in from their edges.
+  std::vector<std::pair<std::size_t, PixelRect>> covers;
   bool clear = true;
   for (std::size_t i = 0; i < scene.size(); ++i) {
     const PixelRect cover = scene[i].cover.inflate(-1);
     if (cover.isEmpty() || cover.intersect(redrawn).isEmpty()) continue;
-    covers.push_back(i);
+    covers.emplace_back(i, cover);
     if (cover.contains(redrawn)) clear = false;
   }
   for (std::size_t i = 0; i < scene.size(); ++i) {
@@ -497,8 +500,11 @@ bool Compositor::hideBeneathCovers(const std::vector<SceneItem>& scene) const {
     PictureLayer::CompositorState& state = scene[i].layer->compositorState();
     state.hidden.clear();
     state.hiddenFrame = frameNumber_;
-    for (auto c = std::upper_bound(covers.begin(), covers.end(), i); c != covers.end(); ++c) {
-      const PixelRect hidden = scene[*c].cover.inflate(-1).intersect(drawn);
+    auto later =
+        std::upper_bound(covers.begin(), covers.end(), i,
+                         [](std::size_t at, const auto& cover) { return at < cover.first; });
+    for (; later != covers.end(); ++later) {
+      const PixelRect hidden = later->second.intersect(drawn);
       if (!hidden.isEmpty()) state.hidden.push_back(hidden);
     }
   }
@@ -611,7 +617,7 @@ Compositor::SceneItem placedWithin(const Compositor::SceneItem& item, const Pixe
     const Rect c = item.rectClip.shift(Offset{double(dx), double(dy)});
     auto edge = [&](bool inside, double at) {
       if (inside) {
-        key.add(std::uint64_t(std::llround(at * 1048576.0)));
+        key.add(std::uint64_t(finePosition(at)));
       } else {
         key.add(std::uint64_t(0x5eed));
       }

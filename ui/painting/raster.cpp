@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -428,66 +430,30 @@ struct SliceAxis {
 // other). The box is placed on whole device pixels (its top-left rounded, its size rounded).
 // Returns false when it cannot be drawn so: a transform other than a uniform scale and move, or a
 // box too small for a middle either way.
-bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double sigma,
-                          const cairo_region_t* hidden) {
-  Matrix m = currentMatrix(cr);
-  if (!isUniformScaleTranslate(m)) return false;
-  const double s = m.xx;
-  const RRect local = rrect.shift(-rrect.rect.topLeft()).scaleRadii();
-  const double deviceSigma = sigma * s;
-  const int reach = blurMargin(deviceSigma);
-  auto corner = [s](double a, double b) { return int(std::ceil(std::max(a, b) * s - 1e-6)); };
-  const Offset origin = m.transformPoint(rrect.rect.topLeft());
-  const int x = int(std::lround(origin.dx));
-  const int y = int(std::lround(origin.dy));
-  const int width = int(std::lround(rrect.rect.width() * s));
-  const int height = int(std::lround(rrect.rect.height() * s));
-  const SliceAxis across =
-      SliceAxis::of(corner(local.topLeft.x, local.bottomLeft.x),
-                    corner(local.topRight.x, local.bottomRight.x), width, reach);
-  const SliceAxis down =
-      SliceAxis::of(corner(local.topLeft.y, local.topRight.y),
-                    corner(local.bottomLeft.y, local.bottomRight.y), height, reach);
-  if (!across.stretch && !down.stretch) return false;
+// Where the slices of a nine-slice mask go, in device pixels: target columns [x0, x1) come from
+// the mask's first `midX` columns, [x1, x2) are covered with copies of its middle run of `runX`
+// columns, and [x2, x3) take the rest; rows likewise. An axis without a middle has all of its
+// length before it (x1 == x2 == x3, runX == 0).
+struct SlicePlacement {
+  int x0, x1, x2, x3, midX, runX;
+  int y0, y1, y2, y3, midY, runY;
+};
 
-  char key[220];
-  std::snprintf(key, sizeof key, "n%.3f,%.3f|%.3f,%.3f|%.3f,%.3f|%.3f,%.3f|%.4f@%.4f|%dx%d",
-                local.topLeft.x, local.topLeft.y, local.topRight.x, local.topRight.y,
-                local.bottomRight.x, local.bottomRight.y, local.bottomLeft.x, local.bottomLeft.y,
-                sigma, s, across.small, down.small);
-  const BlurredMask& mask = cachedBlurredMask(key, [&] {
-    RRect small = scaleRRect(local, s);
-    small.rect = Rect{0, 0, double(across.small), double(down.small)};
-    Path p;
-    p.addRRect(small);
-    return makeMask(p, Size{double(across.small), double(down.small)}, deviceSigma);
-  });
-  const int maskWidth = cairo_image_surface_get_width(mask.surface);
-  const int maskHeight = cairo_image_surface_get_height(mask.surface);
-  // Mask columns [0, midX) before the middle run [midX, midX + runX), the rest after it (when
-  // the axis stretches); rows likewise.
-  const int midX = across.before;
-  const int midY = down.before;
-  const int runX = across.stretch ? SliceAxis::kRun : 0;
-  const int runY = down.stretch ? SliceAxis::kRun : 0;
-  const int afterX = maskWidth - midX - runX;
-  const int afterY = maskHeight - midY - runY;
-  // Target columns: [x0, x1) before the middle, [x1, x2) the middle, [x2, x3) after; rows alike.
-  const int x0 = x - mask.pad;
-  const int x1 = x0 + midX;
-  const int x3 = x + width + mask.pad;
-  const int x2 = x3 - afterX;
-  const int y0 = y - mask.pad;
-  const int y1 = y0 + midY;
-  const int y3 = y + height + mask.pad;
-  const int y2 = y3 - afterY;
-
+// Composites `color` through the nine slices of `mask` placed by `at`, leaving out `hidden`. The
+// centre, where the mask is uniform, is filled plainly when the mask is opaque there, or (with
+// `plainCentre`) filled with the colour at the mask's level there.
+void drawNineSlices(cairo_t* cr, cairo_surface_t* mask, const SlicePlacement& at, Color color,
+                    const cairo_region_t* hidden, bool plainCentre) {
+  const int maskWidth = cairo_image_surface_get_width(mask);
+  const int maskHeight = cairo_image_surface_get_height(mask);
+  const int afterX = maskWidth - at.midX - at.runX;
+  const int afterY = maskHeight - at.midY - at.runY;
   cairo_save(cr);
   cairo_identity_matrix(cr);
   setColor(cr, color);
   if (hidden && !cairo_region_is_empty(hidden)) {
     // Only what stays visible: the slices are composited through a clip of whole pixels.
-    cairo_rectangle_int_t whole{x0, y0, x3 - x0, y3 - y0};
+    cairo_rectangle_int_t whole{at.x0, at.y0, at.x3 - at.x0, at.y3 - at.y0};
     cairo_region_t* visible = cairo_region_create_rectangle(&whole);
     cairo_region_subtract(visible, hidden);
     setRegionPath(cr, visible);
@@ -506,34 +472,257 @@ bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double s
       for (int tx = tx0; tx < tx1; tx += mw) {
         if (tx >= clipX2 || tx + mw <= clipX1) continue;
         cairo_surface_t* part = cairo_surface_create_for_rectangle(
-            mask.surface, mx, my, std::min(mw, tx1 - tx), std::min(mh, ty1 - ty));
+            mask, mx, my, std::min(mw, tx1 - tx), std::min(mh, ty1 - ty));
         cairo_mask_surface(cr, part, tx, ty);
         cairo_surface_destroy(part);
       }
     }
   };
-  const int endX = midX + runX;
-  const int endY = midY + runY;
-  tile(x0, x1, y0, y1, 0, midX, 0, midY);            // top left
-  tile(x1, x2, y0, y1, midX, runX, 0, midY);         // top
-  tile(x2, x3, y0, y1, endX, afterX, 0, midY);       // top right
-  tile(x0, x1, y1, y2, 0, midX, midY, runY);         // left
-  tile(x2, x3, y1, y2, endX, afterX, midY, runY);    // right
-  tile(x0, x1, y2, y3, 0, midX, endY, afterY);       // bottom left
-  tile(x1, x2, y2, y3, midX, runX, endY, afterY);    // bottom
-  tile(x2, x3, y2, y3, endX, afterX, endY, afterY);  // bottom right
-  if (x2 > x1 && y2 > y1) {
-    // The centre: fully covered, so filled plainly.
-    cairo_surface_flush(mask.surface);
-    const std::uint8_t* data = cairo_image_surface_get_data(mask.surface);
-    if (data[std::size_t(midY) * cairo_image_surface_get_stride(mask.surface) + midX] == 255) {
-      cairo_rectangle_int_t centre{x1, y1, x2 - x1, y2 - y1};
+  const int endX = at.midX + at.runX;
+  const int endY = at.midY + at.runY;
+  tile(at.x0, at.x1, at.y0, at.y1, 0, at.midX, 0, at.midY);          // top left
+  tile(at.x1, at.x2, at.y0, at.y1, at.midX, at.runX, 0, at.midY);    // top
+  tile(at.x2, at.x3, at.y0, at.y1, endX, afterX, 0, at.midY);        // top right
+  tile(at.x0, at.x1, at.y1, at.y2, 0, at.midX, at.midY, at.runY);    // left
+  tile(at.x2, at.x3, at.y1, at.y2, endX, afterX, at.midY, at.runY);  // right
+  tile(at.x0, at.x1, at.y2, at.y3, 0, at.midX, endY, afterY);        // bottom left
+  tile(at.x1, at.x2, at.y2, at.y3, at.midX, at.runX, endY, afterY);  // bottom
+  tile(at.x2, at.x3, at.y2, at.y3, endX, afterX, endY, afterY);      // bottom right
+  if (at.x2 > at.x1 && at.y2 > at.y1) {
+    cairo_surface_flush(mask);
+    const std::uint8_t level = cairo_image_surface_get_data(
+        mask)[std::size_t(at.midY) * cairo_image_surface_get_stride(mask) + at.midX];
+    cairo_rectangle_int_t centre{at.x1, at.y1, at.x2 - at.x1, at.y2 - at.y1};
+    if (level == 255) {
       fillRegionExcept(cr, centre, hidden);
+    } else if (plainCentre) {
+      if (level != 0) {
+        setColor(cr, color.withAlpha((color.alpha() * level + 127) / 255));
+        fillRegionExcept(cr, centre, hidden);
+      }
     } else {
-      tile(x1, x2, y1, y2, midX, runX, midY, runY);
+      tile(at.x1, at.x2, at.y1, at.y2, at.midX, at.runX, at.midY, at.runY);
     }
   }
   cairo_restore(cr);
+}
+
+// A rounded rectangle on whole device pixels as the nine slices see it: the box (its top-left
+// rounded, its size rounded), the lengths of its corners along each side, and the blur's reach.
+struct SliceBox {
+  int x, y, width, height;
+  int leadX, trailX, leadY, trailY;
+  int reach;
+  RRect local;  // the shape at the origin, radii scaled to fit, logical pixels
+};
+
+SliceBox sliceBox(const Matrix& m, const RRect& rrect, double sigma) {
+  const double s = m.xx;
+  SliceBox b;
+  b.local = rrect.shift(-rrect.rect.topLeft()).scaleRadii();
+  const RRect& local = b.local;
+  b.reach = blurMargin(sigma * s);
+  auto corner = [s](double a, double c) { return int(std::ceil(std::max(a, c) * s - 1e-6)); };
+  const Offset origin = m.transformPoint(rrect.rect.topLeft());
+  b.x = int(std::lround(origin.dx));
+  b.y = int(std::lround(origin.dy));
+  b.width = int(std::lround(rrect.rect.width() * s));
+  b.height = int(std::lround(rrect.rect.height() * s));
+  b.leadX = corner(local.topLeft.x, local.bottomLeft.x);
+  b.trailX = corner(local.topRight.x, local.bottomRight.x);
+  b.leadY = corner(local.topLeft.y, local.topRight.y);
+  b.trailY = corner(local.bottomLeft.y, local.bottomRight.y);
+  return b;
+}
+
+// The blurred mask of `box`'s shape at `width` x `height` device pixels (its box shortened or
+// lengthened in its straight middle), padded by the blur's reach.
+BlurredMask sliceMask(const SliceBox& box, double scale, double sigma, int width, int height) {
+  RRect small = scaleRRect(box.local, scale);
+  small.rect = Rect{0, 0, double(width), double(height)};
+  Path p;
+  p.addRRect(small);
+  return makeMask(p, Size{double(width), double(height)}, sigma * scale);
+}
+
+// The small mask `box` is drawn with alone, from the cache, and where its slices go (null when
+// neither axis has a middle). The reference holds until the next use of the mask cache.
+const BlurredMask* sliceMaskFor(const SliceBox& box, double s, double sigma, SlicePlacement* at) {
+  const SliceAxis across = SliceAxis::of(box.leadX, box.trailX, box.width, box.reach);
+  const SliceAxis down = SliceAxis::of(box.leadY, box.trailY, box.height, box.reach);
+  if (!across.stretch && !down.stretch) return nullptr;
+  const RRect& local = box.local;
+  char key[220];
+  std::snprintf(key, sizeof key, "n%.3f,%.3f|%.3f,%.3f|%.3f,%.3f|%.3f,%.3f|%.4f@%.4f|%dx%d",
+                local.topLeft.x, local.topLeft.y, local.topRight.x, local.topRight.y,
+                local.bottomRight.x, local.bottomRight.y, local.bottomLeft.x, local.bottomLeft.y,
+                sigma, s, across.small, down.small);
+  const BlurredMask& mask =
+      cachedBlurredMask(key, [&] { return sliceMask(box, s, sigma, across.small, down.small); });
+  const int maskWidth = cairo_image_surface_get_width(mask.surface);
+  const int maskHeight = cairo_image_surface_get_height(mask.surface);
+  at->midX = across.before;
+  at->midY = down.before;
+  at->runX = across.stretch ? SliceAxis::kRun : 0;
+  at->runY = down.stretch ? SliceAxis::kRun : 0;
+  at->x0 = box.x - mask.pad;
+  at->x1 = at->x0 + at->midX;
+  at->x3 = box.x + box.width + mask.pad;
+  at->x2 = at->x3 - (maskWidth - at->midX - at->runX);
+  at->y0 = box.y - mask.pad;
+  at->y1 = at->y0 + at->midY;
+  at->y3 = box.y + box.height + mask.pad;
+  at->y2 = at->y3 - (maskHeight - at->midY - at->runY);
+  return &mask;
+}
+
+bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double sigma,
+                          const cairo_region_t* hidden) {
+  Matrix m = currentMatrix(cr);
+  if (!isUniformScaleTranslate(m)) return false;
+  SlicePlacement at;
+  const BlurredMask* mask = sliceMaskFor(sliceBox(m, rrect, sigma), m.xx, sigma, &at);
+  if (!mask) return false;
+  drawNineSlices(cr, mask->surface, at, color, hidden, /*plainCentre=*/false);
+  return true;
+}
+
+// Box shadows drawn one after another in one colour (bar its alpha), as a material's elevation
+// casts them, composited at once through one mask: the shadows' masks at their levels, combined
+// as drawing them in turn would (1 - (1 - a)(1 - b)), in nine slices whose middle run lies in the
+// straight part of every one of them. Each pixel is composited once instead of once a shadow.
+// Returns false when they cannot be drawn so (see paintNineSliceShadow).
+bool paintCombinedNineSliceShadows(cairo_t* cr, const std::vector<const ops::DrawBoxShadow*>& all,
+                                   const cairo_region_t* hidden) {
+  Matrix m = currentMatrix(cr);
+  if (!isUniformScaleTranslate(m) || all.size() < 2) return false;
+  const double s = m.xx;
+  std::vector<SliceBox> boxes;
+  int x0 = INT_MAX, y0 = INT_MAX, x3 = INT_MIN, y3 = INT_MIN;
+  int sx0 = INT_MIN, sy0 = INT_MIN, sx1 = INT_MAX, sy1 = INT_MAX;
+  for (const ops::DrawBoxShadow* shadow : all) {
+    if (shadow->sigma <= 0 || shadow->color.withAlpha(255) != all[0]->color.withAlpha(255)) {
+      return false;
+    }
+    SliceBox& b = boxes.emplace_back(sliceBox(m, shadow->rrect, shadow->sigma));
+    if (boxes.size() > 1) {
+      // Placed from the first by their differences, so that the shadows keep their places
+      // relative to one another (and the mask its key) wherever the fractions of a pixel fall.
+      const Rect& first = all[0]->rrect.rect;
+      const Rect& r = shadow->rrect.rect;
+      b.x = boxes[0].x + int(std::lround((r.left - first.left) * s));
+      b.y = boxes[0].y + int(std::lround((r.top - first.top) * s));
+      b.width = boxes[0].width + int(std::lround((r.width() - first.width()) * s));
+      b.height = boxes[0].height + int(std::lround((r.height() - first.height()) * s));
+    }
+    x0 = std::min(x0, b.x - b.reach);
+    y0 = std::min(y0, b.y - b.reach);
+    x3 = std::max(x3, b.x + b.width + b.reach);
+    y3 = std::max(y3, b.y + b.height + b.reach);
+    // Where this shadow's edges are straight: its columns (rows) there are alike.
+    sx0 = std::max(sx0, b.x + b.leadX + b.reach);
+    sx1 = std::min(sx1, b.x + b.width - b.trailX - b.reach);
+    sy0 = std::max(sy0, b.y + b.leadY + b.reach);
+    sy1 = std::min(sy1, b.y + b.height - b.trailY - b.reach);
+  }
+  const bool stretchX = sx1 >= sx0;
+  const bool stretchY = sy1 >= sy0;
+  if (!stretchX && !stretchY) return false;
+  // The mask is the target with its straight middle cut down to one run.
+  const int cutX = stretchX ? (sx1 - sx0) - SliceAxis::kRun : 0;
+  const int cutY = stretchY ? (sy1 - sy0) - SliceAxis::kRun : 0;
+  const int maskWidth = x3 - x0 - cutX;
+  const int maskHeight = y3 - y0 - cutY;
+
+  std::string key = "c";
+  char part[200];
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const SliceBox& b = boxes[k];
+    const RRect& l = b.local;
+    std::snprintf(part, sizeof part, "%.3f,%.3f|%.3f,%.3f|%.3f,%.3f|%.3f,%.3f|%.4f|%d|%d,%d|%dx%d;",
+                  l.topLeft.x, l.topLeft.y, l.topRight.x, l.topRight.y, l.bottomRight.x,
+                  l.bottomRight.y, l.bottomLeft.x, l.bottomLeft.y, all[k]->sigma,
+                  all[k]->color.alpha(), b.x - x0, b.y - y0, b.width - cutX, b.height - cutY);
+    key += part;
+  }
+  std::snprintf(part, sizeof part, "@%.4f|%dx%d", s, maskWidth, maskHeight);
+  key += part;
+  const BlurredMask& mask = cachedBlurredMask(key, [&] {
+    // What is left of the light after each shadow, in [0, 1], built from the shadows' own nine
+    // slice masks (those they are drawn with alone): each pixel of the combined mask stands for
+    // a target pixel, found in each shadow's slices.
+    std::vector<float> through(std::size_t(maskWidth) * std::size_t(maskHeight), 1.0f);
+    // The target line a mask line stands for: the run stands for the straight middle, which
+    // may be shorter than the run (its first line, then, for all of it).
+    auto targetOf = [](int at, int start, int straight, int cut, bool stretch) {
+      if (!stretch || start + at < straight) return start + at;
+      if (start + at < straight + SliceAxis::kRun) return straight;
+      return start + at + cut;
+    };
+    std::vector<int> columns(static_cast<std::size_t>(maskWidth));
+    std::vector<int> rows(static_cast<std::size_t>(maskHeight));
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      SlicePlacement one;
+      // Each has a middle along an axis where the shadows have one together.
+      const BlurredMask* single = sliceMaskFor(boxes[k], s, all[k]->sigma, &one);
+      assert(single);
+      if (!single) continue;
+      cairo_surface_flush(single->surface);
+      const std::uint8_t* data = cairo_image_surface_get_data(single->surface);
+      const int stride = cairo_image_surface_get_stride(single->surface);
+      // The shadow's mask line for each combined line (-1 where it casts nothing).
+      auto line = [](int target, int x0, int x1, int x2, int x3, int mid, int run) {
+        if (target < x0 || target >= x3) return -1;
+        if (target < x1) return target - x0;
+        if (target < x2) return mid;
+        return mid + run + (target - x2);
+      };
+      for (int mx = 0; mx < maskWidth; ++mx) {
+        columns[std::size_t(mx)] = line(targetOf(mx, x0, sx0, cutX, stretchX), one.x0, one.x1,
+                                        one.x2, one.x3, one.midX, one.runX);
+      }
+      for (int my = 0; my < maskHeight; ++my) {
+        rows[std::size_t(my)] = line(targetOf(my, y0, sy0, cutY, stretchY), one.y0, one.y1, one.y2,
+                                     one.y3, one.midY, one.runY);
+      }
+      const float alpha = float(all[k]->color.alpha()) / (255.0f * 255.0f);
+      for (int my = 0; my < maskHeight; ++my) {
+        if (rows[std::size_t(my)] < 0) continue;
+        const std::uint8_t* in = data + std::size_t(rows[std::size_t(my)]) * std::size_t(stride);
+        float* out = &through[std::size_t(my) * std::size_t(maskWidth)];
+        for (int mx = 0; mx < maskWidth; ++mx) {
+          const int c = columns[std::size_t(mx)];
+          if (c >= 0) out[mx] *= 1.0f - alpha * float(in[c]);
+        }
+      }
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, maskWidth, maskHeight);
+    std::uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int my = 0; my < maskHeight; ++my) {
+      const float* in = &through[std::size_t(my) * std::size_t(maskWidth)];
+      std::uint8_t* out = data + std::size_t(my) * std::size_t(stride);
+      for (int mx = 0; mx < maskWidth; ++mx) {
+        out[mx] = std::uint8_t(std::clamp(1.0f - in[mx], 0.0f, 1.0f) * 255.0f + 0.5f);
+      }
+    }
+    cairo_surface_mark_dirty(surface);
+    return BlurredMask{surface, 0};
+  });
+  SlicePlacement at;
+  at.x0 = x0;
+  at.x3 = x3;
+  at.midX = stretchX ? sx0 - x0 : maskWidth;
+  at.runX = stretchX ? SliceAxis::kRun : 0;
+  at.x1 = stretchX ? sx0 : x3;
+  at.x2 = stretchX ? sx1 : x3;
+  at.y0 = y0;
+  at.y3 = y3;
+  at.midY = stretchY ? sy0 - y0 : maskHeight;
+  at.runY = stretchY ? SliceAxis::kRun : 0;
+  at.y1 = stretchY ? sy0 : y3;
+  at.y2 = stretchY ? sy1 : y3;
+  drawNineSlices(cr, mask.surface, at, all[0]->color.withAlpha(255), hidden, /*plainCentre=*/true);
   return true;
 }
 
@@ -1107,6 +1296,28 @@ void replay(const DisplayList& list, cairo_t* cr, bool asPlanned) {
   cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
   const Rect clip = Rect{x1, y1, x2, y2}.inflate(4);
   for (std::size_t i = 0; i < ops.size(); ++i) {
+    if (std::holds_alternative<ops::DrawBoxShadow>(ops[i])) {
+      // Box shadows in a row are drawn at once where they can be.
+      std::vector<const ops::DrawBoxShadow*> run;
+      bool shows = false;
+      for (std::size_t j = i; j < ops.size(); ++j) {
+        const auto* shadow = std::get_if<ops::DrawBoxShadow>(&ops[j]);
+        if (!shadow) break;
+        run.push_back(shadow);
+        shows = shows || bounds[j].overlaps(clip);
+      }
+      if (!shows) {
+        i += run.size() - 1;
+        continue;
+      }
+      if (run.size() > 1) {
+        const RegionPtr hidden = hiddenBeneath(cr, opaqueCoverAfter(ops, i + run.size()));
+        if (paintCombinedNineSliceShadows(cr, run, hidden.get())) {
+          i += run.size() - 1;
+          continue;
+        }
+      }
+    }
     if (cullable(ops[i]) && !bounds[i].overlaps(clip)) continue;
     if (std::holds_alternative<ops::SaveLayer>(ops[i])) {
       replayer.foldNextGroup = groupFoldsIntoItsCommand(ops, i);

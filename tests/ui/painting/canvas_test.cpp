@@ -301,6 +301,100 @@ TEST(RasterTest, AHeaderShadowAtManyHeightsBlursOneMask) {
   EXPECT_LT(shadowMaskCacheBytes(), std::size_t(1170) * 300);
 }
 
+// The three shadows of a material's elevation (umbra, penumbra, ambient) around `box`.
+void drawElevationShadows(Canvas& canvas, const RRect& box, bool breakTheRun) {
+  canvas.drawBoxShadow(box.shift({0, 2}).inflate(-2), Color(0x33000000), convertRadiusToSigma(4));
+  if (breakTheRun) {
+    canvas.save();
+    canvas.restore();
+  }
+  canvas.drawBoxShadow(box.shift({0, 4}), Color(0x24000000), convertRadiusToSigma(5));
+  if (breakTheRun) {
+    canvas.save();
+    canvas.restore();
+  }
+  canvas.drawBoxShadow(box.shift({0, 1}), Color(0x1F000000), convertRadiusToSigma(10));
+}
+
+TEST(RasterTest, BoxShadowsInARowGiveThePixelsOfEachDrawnInTurn) {
+  // Shadows drawn one after another in one colour are composited at once through one mask; a
+  // save and restore between them draws each alone, and the two must match but for rounding.
+  struct Case {
+    const char* name;
+    RRect box;
+    double dpr;
+    bool cover;
+    double grownFromHeight = 0;  // drawn first at this height (a panel opening)
+  } cases[] = {
+      {"card between pixels at 3x",
+       RRect::fromRectAndRadius(Rect::fromLTWH(20.3, 24.7, 320.4, 106.2), Radius::circular(4)), 3,
+       true},
+      {"header rounded below",
+       RRect{Rect::fromLTWH(0, -20, 390, 170), {}, {}, Radius::circular(10), Radius::circular(10)},
+       2, true},
+      {"thin bar stretched along only",
+       RRect::fromRectAndRadius(Rect::fromLTWH(30, 60, 300, 10), Radius::circular(3)), 2, false},
+      {"square corners at 1x",
+       RRect::fromRectAndRadius(Rect::fromLTWH(40, 40, 200, 90), Radius::zero()), 1, false},
+      {"a panel opening from a middle shorter than the run",
+       RRect::fromRectAndRadius(Rect::fromLTWH(36, 20, 318, 180), Radius::circular(10)), 1, true,
+       70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int width = int(400 * c.dpr);
+    const int height = int(220 * c.dpr);
+    Surface together(width, height);
+    Surface inTurn(width, height);
+    if (c.grownFromHeight > 0) {
+      Canvas canvas;
+      RRect shorter = c.box;
+      shorter.rect.bottom = shorter.rect.top + c.grownFromHeight;
+      drawElevationShadows(canvas, shorter, false);
+      rasterize(*canvas.finish(), together, c.dpr);
+    }
+    for (Surface* surface : {&together, &inTurn}) {
+      Canvas canvas;
+      canvas.drawRect(Rect::fromLTWH(0, 0, 400, 220), Paint::fill(Color(0xFFF4EFE9)));
+      drawElevationShadows(canvas, c.box, surface == &inTurn);
+      if (c.cover) canvas.drawRRect(c.box, Paint::fill(Color(0xFFFFFFFF)));
+      rasterize(*canvas.finish(), *surface, c.dpr);
+    }
+    int worst = 0;
+    int shaded = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const Color a = together.pixel(x, y);
+        const Color b = inTurn.pixel(x, y);
+        worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                          std::abs(a.blue() - b.blue())});
+        shaded += b != Color(0xFFF4EFE9) && b != Color(0xFFFFFFFF);
+      }
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(shaded, 1000) << "the shadows showed";
+  }
+}
+
+TEST(RasterTest, ACollapsingHeadersShadowsKeepTheirOneCombinedMask) {
+  clearShadowMaskCache();
+  Surface surface(1170, 1000);
+  for (double height = 247; height >= 103; height -= 4.7) {
+    Canvas canvas;
+    drawElevationShadows(canvas,
+                         RRect{Rect::fromLTWH(0, 0.4, 390, height),
+                               {},
+                               {},
+                               Radius::circular(10),
+                               Radius::circular(10)},
+                         false);
+    rasterize(*canvas.finish(), surface, 3.0);
+  }
+  // Each shadow's own small mask and the one they make together, whatever the height and the
+  // fractions of a pixel it falls on.
+  EXPECT_EQ(shadowMaskCacheSize(), 4u);
+}
+
 TEST(RasterCacheTest, CachesKeepWithinByteBudgetsSizedFromTheSurface) {
   // A small surface (390 x 844 at 1x) gets the smallest budgets.
   sizeRasterCaches(390, 844);

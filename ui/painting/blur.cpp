@@ -26,15 +26,16 @@ void gaussianLine(std::uint8_t* p, int n, int step, const std::vector<float>& ke
   }
 }
 
-// One moving-average pass of width 2r+1 along a line (zero outside).
-void boxLine(std::uint8_t* p, int n, int step, int r, std::vector<int>& scratch) {
+// One moving-average pass of width 2r+1 along a line (zero outside). `rounded[sum]` is the
+// window's sum divided by its width, rounded (a table: dividing each sample is slow).
+void boxLine(std::uint8_t* p, int n, int step, int r, const std::vector<std::uint8_t>& rounded,
+             std::vector<int>& scratch) {
   scratch.resize(n);
   for (int i = 0; i < n; ++i) scratch[i] = p[i * step];
-  int window = 2 * r + 1;
   int sum = 0;
   for (int j = 0; j <= std::min(r, n - 1); ++j) sum += scratch[j];
   for (int i = 0; i < n; ++i) {
-    p[i * step] = std::uint8_t((sum + window / 2) / window);
+    p[i * step] = rounded[std::size_t(sum)];
     int add = i + r + 1;
     int drop = i - r;
     if (add < n) sum += scratch[add];
@@ -101,10 +102,15 @@ void blurAlphaMask(std::uint8_t* pixels, int width, int height, int stride, doub
   // Three box passes whose combined variance matches sigma² (each box of width w adds
   // (w² - 1) / 12).
   int r = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
+  const int window = 2 * r + 1;
+  std::vector<std::uint8_t> rounded(std::size_t(255 * window) + 1);
+  for (std::size_t sum = 0; sum < rounded.size(); ++sum) {
+    rounded[sum] = std::uint8_t((int(sum) + window / 2) / window);
+  }
   std::vector<int> scratch;
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < height; ++y) boxLine(pixels + y * stride, width, 1, r, scratch);
-    for (int x = 0; x < width; ++x) boxLine(pixels + x, height, stride, r, scratch);
+    for (int y = 0; y < height; ++y) boxLine(pixels + y * stride, width, 1, r, rounded, scratch);
+    for (int x = 0; x < width; ++x) boxLine(pixels + x, height, stride, r, rounded, scratch);
   }
 }
 

@@ -415,28 +415,29 @@ struct SliceAxis {
   }
 };
 
-// A blurred rounded rectangle drawn in slices from one small mask per radii, blur and scale:
-//
-//   ┌────┬───────────┬────┐   the corners come from the mask as they are; the edges repeat the
-//   │ ◜  │  ───────  │  ◝ │   mask's middle run of columns (top, bottom) or rows (left, right),
-//   ├────┼───────────┼────┤   far enough from the corners to be the straight edge's profile; the
-//   │ │  │   solid   │  │ │   centre is filled plainly.
-//   ├────┼───────────┼────┤
-//   │ ◟  │  ───────  │  ◞ │   The small mask is the rectangle shortened to its corners plus a
-//   └────┴───────────┴────┘   blur reach on each side of the run, so the slices match a mask of
-//                             the whole.
-//
-// An axis too short for a middle keeps its whole length in the mask (three slices along the
-// other). The box is placed on whole device pixels (its top-left rounded, its size rounded).
-// Returns false when it cannot be drawn so: a transform other than a uniform scale and move, or a
-// box too small for a middle either way.
-// Where the slices of a nine-slice mask go, in device pixels: target columns [x0, x1) come from
-// the mask's first `midX` columns, [x1, x2) are covered with copies of its middle run of `runX`
-// columns, and [x2, x3) take the rest; rows likewise. An axis without a middle has all of its
-// length before it (x1 == x2 == x3, runX == 0).
+// Where the slices of a nine-slice mask go along one axis, in device pixels: target lines
+// [start, midStart) come from the mask's first `before` lines, [midStart, midEnd) are covered
+// with copies of its middle run of `run` lines, and [midEnd, end) take the rest. An axis without
+// a middle has all of its length before it (midStart == midEnd == end, run == 0).
+struct SliceSpan {
+  int start, midStart, midEnd, end, before, run;
+
+  // Placed for a mask `length` lines long whose first line goes at `start` and last before `end`.
+  static SliceSpan of(int start, int end, int before, bool stretch, int length) {
+    const int run = stretch ? SliceAxis::kRun : 0;
+    return {start, start + before, end - (length - before - run), end, before, run};
+  }
+  int after(int length) const { return length - before - run; }
+  // The mask line target line `t` comes from (any line of the run for the middle), -1 outside.
+  int maskLine(int t) const {
+    if (t < start || t >= end) return -1;
+    if (t < midStart) return t - start;
+    if (t < midEnd) return before;
+    return before + run + (t - midEnd);
+  }
+};
 struct SlicePlacement {
-  int x0, x1, x2, x3, midX, runX;
-  int y0, y1, y2, y3, midY, runY;
+  SliceSpan x, y;
 };
 
 // Composites `color` through the nine slices of `mask` placed by `at`, leaving out `hidden`. The
@@ -444,16 +445,16 @@ struct SlicePlacement {
 // `plainCentre`) filled with the colour at the mask's level there.
 void drawNineSlices(cairo_t* cr, cairo_surface_t* mask, const SlicePlacement& at, Color color,
                     const cairo_region_t* hidden, bool plainCentre) {
-  const int maskWidth = cairo_image_surface_get_width(mask);
-  const int maskHeight = cairo_image_surface_get_height(mask);
-  const int afterX = maskWidth - at.midX - at.runX;
-  const int afterY = maskHeight - at.midY - at.runY;
+  const SliceSpan& x = at.x;
+  const SliceSpan& y = at.y;
+  const int afterX = x.after(cairo_image_surface_get_width(mask));
+  const int afterY = y.after(cairo_image_surface_get_height(mask));
   cairo_save(cr);
   cairo_identity_matrix(cr);
   setColor(cr, color);
   if (hidden && !cairo_region_is_empty(hidden)) {
     // Only what stays visible: the slices are composited through a clip of whole pixels.
-    cairo_rectangle_int_t whole{at.x0, at.y0, at.x3 - at.x0, at.y3 - at.y0};
+    cairo_rectangle_int_t whole{x.start, y.start, x.end - x.start, y.end - y.start};
     cairo_region_t* visible = cairo_region_create_rectangle(&whole);
     cairo_region_subtract(visible, hidden);
     setRegionPath(cr, visible);
@@ -478,21 +479,22 @@ void drawNineSlices(cairo_t* cr, cairo_surface_t* mask, const SlicePlacement& at
       }
     }
   };
-  const int endX = at.midX + at.runX;
-  const int endY = at.midY + at.runY;
-  tile(at.x0, at.x1, at.y0, at.y1, 0, at.midX, 0, at.midY);          // top left
-  tile(at.x1, at.x2, at.y0, at.y1, at.midX, at.runX, 0, at.midY);    // top
-  tile(at.x2, at.x3, at.y0, at.y1, endX, afterX, 0, at.midY);        // top right
-  tile(at.x0, at.x1, at.y1, at.y2, 0, at.midX, at.midY, at.runY);    // left
-  tile(at.x2, at.x3, at.y1, at.y2, endX, afterX, at.midY, at.runY);  // right
-  tile(at.x0, at.x1, at.y2, at.y3, 0, at.midX, endY, afterY);        // bottom left
-  tile(at.x1, at.x2, at.y2, at.y3, at.midX, at.runX, endY, afterY);  // bottom
-  tile(at.x2, at.x3, at.y2, at.y3, endX, afterX, endY, afterY);      // bottom right
-  if (at.x2 > at.x1 && at.y2 > at.y1) {
+  const int endX = x.before + x.run;
+  const int endY = y.before + y.run;
+  tile(x.start, x.midStart, y.start, y.midStart, 0, x.before, 0, y.before);       // top left
+  tile(x.midStart, x.midEnd, y.start, y.midStart, x.before, x.run, 0, y.before);  // top
+  tile(x.midEnd, x.end, y.start, y.midStart, endX, afterX, 0, y.before);          // top right
+  tile(x.start, x.midStart, y.midStart, y.midEnd, 0, x.before, y.before, y.run);  // left
+  tile(x.midEnd, x.end, y.midStart, y.midEnd, endX, afterX, y.before, y.run);     // right
+  tile(x.start, x.midStart, y.midEnd, y.end, 0, x.before, endY, afterY);          // bottom left
+  tile(x.midStart, x.midEnd, y.midEnd, y.end, x.before, x.run, endY, afterY);     // bottom
+  tile(x.midEnd, x.end, y.midEnd, y.end, endX, afterX, endY, afterY);             // bottom right
+  if (x.midEnd > x.midStart && y.midEnd > y.midStart) {
     cairo_surface_flush(mask);
     const std::uint8_t level = cairo_image_surface_get_data(
-        mask)[std::size_t(at.midY) * cairo_image_surface_get_stride(mask) + at.midX];
-    cairo_rectangle_int_t centre{at.x1, at.y1, at.x2 - at.x1, at.y2 - at.y1};
+        mask)[std::size_t(y.before) * cairo_image_surface_get_stride(mask) + x.before];
+    cairo_rectangle_int_t centre{x.midStart, y.midStart, x.midEnd - x.midStart,
+                                 y.midEnd - y.midStart};
     if (level == 255) {
       fillRegionExcept(cr, centre, hidden);
     } else if (plainCentre) {
@@ -501,7 +503,7 @@ void drawNineSlices(cairo_t* cr, cairo_surface_t* mask, const SlicePlacement& at
         fillRegionExcept(cr, centre, hidden);
       }
     } else {
-      tile(at.x1, at.x2, at.y1, at.y2, at.midX, at.runX, at.midY, at.runY);
+      tile(x.midStart, x.midEnd, y.midStart, y.midEnd, x.before, x.run, y.before, y.run);
     }
   }
   cairo_restore(cr);
@@ -559,23 +561,28 @@ const BlurredMask* sliceMaskFor(const SliceBox& box, double s, double sigma, Sli
                 sigma, s, across.small, down.small);
   const BlurredMask& mask =
       cachedBlurredMask(key, [&] { return sliceMask(box, s, sigma, across.small, down.small); });
-  const int maskWidth = cairo_image_surface_get_width(mask.surface);
-  const int maskHeight = cairo_image_surface_get_height(mask.surface);
-  at->midX = across.before;
-  at->midY = down.before;
-  at->runX = across.stretch ? SliceAxis::kRun : 0;
-  at->runY = down.stretch ? SliceAxis::kRun : 0;
-  at->x0 = box.x - mask.pad;
-  at->x1 = at->x0 + at->midX;
-  at->x3 = box.x + box.width + mask.pad;
-  at->x2 = at->x3 - (maskWidth - at->midX - at->runX);
-  at->y0 = box.y - mask.pad;
-  at->y1 = at->y0 + at->midY;
-  at->y3 = box.y + box.height + mask.pad;
-  at->y2 = at->y3 - (maskHeight - at->midY - at->runY);
+  at->x = SliceSpan::of(box.x - mask.pad, box.x + box.width + mask.pad, across.before,
+                        across.stretch, cairo_image_surface_get_width(mask.surface));
+  at->y = SliceSpan::of(box.y - mask.pad, box.y + box.height + mask.pad, down.before, down.stretch,
+                        cairo_image_surface_get_height(mask.surface));
   return &mask;
 }
 
+// A blurred rounded rectangle drawn in slices from one small mask per radii, blur and scale:
+//
+//   ┌────┬───────────┬────┐   the corners come from the mask as they are; the edges repeat the
+//   │ ◜  │  ───────  │  ◝ │   mask's middle run of columns (top, bottom) or rows (left, right),
+//   ├────┼───────────┼────┤   far enough from the corners to be the straight edge's profile; the
+//   │ │  │   solid   │  │ │   centre is filled plainly.
+//   ├────┼───────────┼────┤
+//   │ ◟  │  ───────  │  ◞ │   The small mask is the rectangle shortened to its corners plus a
+//   └────┴───────────┴────┘   blur reach on each side of the run, so the slices match a mask of
+//                             the whole.
+//
+// An axis too short for a middle keeps its whole length in the mask (three slices along the
+// other). The box is placed on whole device pixels (its top-left rounded, its size rounded).
+// Returns false when it cannot be drawn so: a transform other than a uniform scale and move, or a
+// box too small for a middle either way.
 bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double sigma,
                           const cairo_region_t* hidden) {
   Matrix m = currentMatrix(cr);
@@ -671,19 +678,11 @@ bool paintCombinedNineSliceShadows(cairo_t* cr, const std::vector<const ops::Dra
       const std::uint8_t* data = cairo_image_surface_get_data(single->surface);
       const int stride = cairo_image_surface_get_stride(single->surface);
       // The shadow's mask line for each combined line (-1 where it casts nothing).
-      auto line = [](int target, int x0, int x1, int x2, int x3, int mid, int run) {
-        if (target < x0 || target >= x3) return -1;
-        if (target < x1) return target - x0;
-        if (target < x2) return mid;
-        return mid + run + (target - x2);
-      };
       for (int mx = 0; mx < maskWidth; ++mx) {
-        columns[std::size_t(mx)] = line(targetOf(mx, x0, sx0, cutX, stretchX), one.x0, one.x1,
-                                        one.x2, one.x3, one.midX, one.runX);
+        columns[std::size_t(mx)] = one.x.maskLine(targetOf(mx, x0, sx0, cutX, stretchX));
       }
       for (int my = 0; my < maskHeight; ++my) {
-        rows[std::size_t(my)] = line(targetOf(my, y0, sy0, cutY, stretchY), one.y0, one.y1, one.y2,
-                                     one.y3, one.midY, one.runY);
+        rows[std::size_t(my)] = one.y.maskLine(targetOf(my, y0, sy0, cutY, stretchY));
       }
       const float alpha = float(all[k]->color.alpha()) / (255.0f * 255.0f);
       for (int my = 0; my < maskHeight; ++my) {
@@ -710,18 +709,10 @@ bool paintCombinedNineSliceShadows(cairo_t* cr, const std::vector<const ops::Dra
     return BlurredMask{surface, 0};
   });
   SlicePlacement at;
-  at.x0 = x0;
-  at.x3 = x3;
-  at.midX = stretchX ? sx0 - x0 : maskWidth;
-  at.runX = stretchX ? SliceAxis::kRun : 0;
-  at.x1 = stretchX ? sx0 : x3;
-  at.x2 = stretchX ? sx1 : x3;
-  at.y0 = y0;
-  at.y3 = y3;
-  at.midY = stretchY ? sy0 - y0 : maskHeight;
-  at.runY = stretchY ? SliceAxis::kRun : 0;
-  at.y1 = stretchY ? sy0 : y3;
-  at.y2 = stretchY ? sy1 : y3;
+  at.x = stretchX ? SliceSpan{x0, sx0, sx1, x3, sx0 - x0, SliceAxis::kRun}
+                  : SliceSpan{x0, x3, x3, x3, maskWidth, 0};
+  at.y = stretchY ? SliceSpan{y0, sy0, sy1, y3, sy0 - y0, SliceAxis::kRun}
+                  : SliceSpan{y0, y3, y3, y3, maskHeight, 0};
   drawNineSlices(cr, mask.surface, at, all[0]->color.withAlpha(255), hidden, /*plainCentre=*/true);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "ui/painting/raster.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cassert>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -24,6 +26,8 @@
 namespace ui {
 
 // Surface ----------------------------------------------------------------------------------------
+
+void Surface::Unmap::operator()(std::uint8_t* pixels) const { munmap(pixels, bytes); }
 
 Surface::Surface(int width, int height) { resize(width, height); }
 
@@ -65,7 +69,13 @@ void Surface::resize(int width, int height) {
   }
   if (bytes > capacity_) {
     pixels_.reset();  // the old memory goes before the new is taken
-    pixels_.reset(new std::uint8_t[bytes]());
+    capacity_ = 0;
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    // Zeroed by the system; a hint only, so its failure changes nothing.
+    madvise(mapped, bytes, MADV_HUGEPAGE);
+    pixels_ =
+        std::unique_ptr<std::uint8_t, Unmap>(static_cast<std::uint8_t*>(mapped), Unmap{bytes});
     capacity_ = bytes;
   }
   surface_ = cairo_image_surface_create_for_data(pixels_.get(), CAIRO_FORMAT_ARGB32, width, height,

@@ -604,6 +604,8 @@ bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double s
   return true;
 }
 
+constexpr std::int64_t kMaxCombinedMaskPixels = 1024 * 1024;
+
 // Box shadows drawn one after another in one colour (bar its alpha), as a material's elevation
 // casts them, composited at once through one mask: the shadows' masks at their levels, combined
 // as drawing them in turn would (1 - (1 - a)(1 - b)), in nine slices whose middle run lies in the
@@ -617,6 +619,7 @@ bool paintCombinedNineSliceShadows(cairo_t* cr, const std::vector<const ops::Dra
   std::vector<SliceBox> boxes;
   int x0 = INT_MAX, y0 = INT_MAX, x3 = INT_MIN, y3 = INT_MIN;
   int sx0 = INT_MIN, sy0 = INT_MIN, sx1 = INT_MAX, sy1 = INT_MAX;
+  std::int64_t eachArea = 0;
   for (const ops::DrawBoxShadow* shadow : all) {
     if (shadow->sigma <= 0 || shadow->color.withAlpha(255) != all[0]->color.withAlpha(255)) {
       return false;
@@ -632,6 +635,7 @@ bool paintCombinedNineSliceShadows(cairo_t* cr, const std::vector<const ops::Dra
       b.width = boxes[0].width + int(std::lround((r.width() - first.width()) * s));
       b.height = boxes[0].height + int(std::lround((r.height() - first.height()) * s));
     }
+    eachArea += std::int64_t(b.width + 2 * b.reach) * (b.height + 2 * b.reach);
     x0 = std::min(x0, b.x - b.reach);
     y0 = std::min(y0, b.y - b.reach);
     x3 = std::max(x3, b.x + b.width + b.reach);
@@ -644,12 +648,16 @@ bool paintCombinedNineSliceShadows(cairo_t* cr, const std::vector<const ops::Dra
   }
   const bool stretchX = sx1 >= sx0;
   const bool stretchY = sy1 >= sy0;
-  if (!stretchX && !stretchY) return false;
+  // Shadows far apart would be composited over the space between them: drawn in turn, they cost
+  // less.
+  if ((!stretchX && !stretchY) || std::int64_t(x3 - x0) * (y3 - y0) > eachArea) return false;
   // The mask is the target with its straight middle cut down to one run.
   const int cutX = stretchX ? (sx1 - sx0) - SliceAxis::kRun : 0;
   const int cutY = stretchY ? (sy1 - sy0) - SliceAxis::kRun : 0;
   const int maskWidth = x3 - x0 - cutX;
   const int maskHeight = y3 - y0 - cutY;
+  // A shape nearly all corners would need a mask of most of its size.
+  if (std::int64_t(maskWidth) * maskHeight > kMaxCombinedMaskPixels) return false;
 
   std::string key = "c";
   char part[200];

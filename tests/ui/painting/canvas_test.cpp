@@ -393,6 +393,15 @@ TEST(RasterTest, ACollapsingHeadersShadowsKeepTheirOneCombinedMask) {
   // Each shadow's own small mask and the one they make together, whatever the height and the
   // fractions of a pixel it falls on.
   EXPECT_EQ(shadowMaskCacheSize(), 4u);
+
+  // Shadows of one colour far apart would need one mask spanning both: each keeps its own.
+  clearShadowMaskCache();
+  Canvas apart;
+  const RRect wide = RRect::fromRectAndRadius(Rect::fromLTWH(0, 0, 1000, 300), Radius::circular(8));
+  apart.drawBoxShadow(wide, Color(0x33000000), 4);
+  apart.drawBoxShadow(wide.shift({0, 600}), Color(0x24000000), 6);
+  rasterize(*apart.finish(), surface, 1.0);
+  EXPECT_EQ(shadowMaskCacheSize(), 2u);
 }
 
 TEST(RasterCacheTest, CachesKeepWithinByteBudgetsSizedFromTheSurface) {

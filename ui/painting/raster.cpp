@@ -635,6 +635,7 @@ bool paintCombinedNineSliceShadows(cairo_t* cr, const std::vector<const ops::Dra
       b.width = boxes[0].width + int(std::lround((r.width() - first.width()) * s));
       b.height = boxes[0].height + int(std::lround((r.height() - first.height()) * s));
     }
+    if (b.width <= 0 || b.height <= 0) return false;
     eachArea += std::int64_t(b.width + 2 * b.reach) * (b.height + 2 * b.reach);
     x0 = std::min(x0, b.x - b.reach);
     y0 = std::min(y0, b.y - b.reach);

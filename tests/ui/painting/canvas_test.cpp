@@ -339,6 +339,8 @@ TEST(RasterTest, BoxShadowsInARowGiveThePixelsOfEachDrawnInTurn) {
       {"a panel opening from a middle shorter than the run",
        RRect::fromRectAndRadius(Rect::fromLTWH(36, 20, 318, 180), Radius::circular(10)), 1, true,
        70},
+      {"a sliver whose inset shadow has no width",
+       RRect::fromRectAndRadius(Rect::fromLTWH(50, 20, 3, 180), Radius::zero()), 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

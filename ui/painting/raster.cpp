@@ -38,7 +38,6 @@ Surface::~Surface() {
 Surface::Surface(Surface&& o) noexcept
     : surface_(std::exchange(o.surface_, nullptr)),
       pixels_(std::move(o.pixels_)),
-      capacity_(std::exchange(o.capacity_, 0)),
       width_(o.width_),
       height_(o.height_) {}
 
@@ -47,7 +46,6 @@ Surface& Surface::operator=(Surface&& o) noexcept {
     if (surface_) cairo_surface_destroy(surface_);
     surface_ = std::exchange(o.surface_, nullptr);
     pixels_ = std::move(o.pixels_);
-    capacity_ = std::exchange(o.capacity_, 0);
     width_ = o.width_;
     height_ = o.height_;
   }
@@ -67,16 +65,14 @@ void Surface::resize(int width, int height) {
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     return;
   }
-  if (bytes > capacity_) {
+  if (!pixels_ || bytes > pixels_.get_deleter().bytes) {
     pixels_.reset();  // the old memory goes before the new is taken
-    capacity_ = 0;
     void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
     // Zeroed by the system; a hint only, so its failure changes nothing.
     madvise(mapped, bytes, MADV_HUGEPAGE);
     pixels_ =
         std::unique_ptr<std::uint8_t, Unmap>(static_cast<std::uint8_t*>(mapped), Unmap{bytes});
-    capacity_ = bytes;
   }
   surface_ = cairo_image_surface_create_for_data(pixels_.get(), CAIRO_FORMAT_ARGB32, width, height,
                                                  stride);

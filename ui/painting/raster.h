@@ -80,14 +80,14 @@ class Surface {
 
  private:
   // Pixel memory mapped whole, in huge pages where the system offers them: a surface's worth
-  // is touched in a few faults rather than thousands, and copied with fewer TLB misses.
+  // is touched in a few faults rather than thousands, and copied with fewer TLB misses. The
+  // deleter knows the mapping's size, which is what the surface can grow to in place.
   struct Unmap {
     std::size_t bytes;
     void operator()(std::uint8_t* pixels) const;
   };
   cairo_surface_t* surface_ = nullptr;
   std::unique_ptr<std::uint8_t, Unmap> pixels_;
-  std::size_t capacity_ = 0;
   int width_ = 0;
   int height_ = 0;
 };

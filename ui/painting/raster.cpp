@@ -918,7 +918,12 @@ void drawImageRect(cairo_t* cr, const ops::DrawImageRect& op) {
 
 // Layers ----------------------------------------------------------------------------------------
 
-constexpr double kMaxCachedLayerPixels = 4096.0 * 4096.0;
+// The most bytes one layer's raster may hold, as sized for the surface (sizeRasterCaches).
+std::size_t& largestLayerRaster() {
+  static std::size_t bytes =
+      rasterCacheBudgetsFor(kPhoneSurfaceWidth, kPhoneSurfaceHeight).largestLayerRaster;
+  return bytes;
+}
 
 void replay(const DisplayList& list, cairo_t* cr, bool asPlanned);
 
@@ -1369,7 +1374,7 @@ void replayDisplayList(const DisplayList& list, cairo_t* cr, bool asPlanned) {
 bool canRasterLayer(const DisplayList& list, const Matrix& m) {
   const Rect& b = list.bounds();
   return isUniformScaleTranslate(m) && !list.containsLayers() && !b.isEmpty() &&
-         b.width() * b.height() * m.xx * m.xx <= kMaxCachedLayerPixels;
+         b.width() * b.height() * m.xx * m.xx * 4 <= double(largestLayerRaster());
 }
 
 Offset pixelPhase(const Matrix& m) { return {m.x0 - std::floor(m.x0), m.y0 - std::floor(m.y0)}; }
@@ -1399,11 +1404,15 @@ RasterCacheBudgets rasterCacheBudgetsFor(int surfaceWidth, int surfaceHeight) {
   constexpr std::size_t kMiB = 1 << 20;
   // Layer rasters hold about a screen of content plus the parts of layers that reach past its
   // edges; masks are 8-bit and small (nine slices per radius and blur); text layouts are not
-  // pixels but grow with the text on screen.
+  // pixels but grow with the text on screen. A layer larger than the surface (a page's
+  // background with the shadows reaching past its edges) is drawn again rather than kept: its
+  // raster would hold more than a surface's worth of memory, and composite as many pixels as
+  // drawing its fills does.
   return {
       .shadowMasks = std::max(kMiB, surface / 4),
       .layerRasters = std::max(4 * kMiB, surface * 2),
       .textLayouts = std::max(2 * kMiB, surface / 4),
+      .largestLayerRaster = surface,
   };
 }
 
@@ -1412,6 +1421,7 @@ void sizeRasterCaches(int surfaceWidth, int surfaceHeight) {
   setBlurredMaskCacheBudget(budgets.shadowMasks);
   PictureLayer::setRasterCacheBudget(budgets.layerRasters);
   TextPainter::setLayoutCacheBudget(budgets.textLayouts);
+  largestLayerRaster() = budgets.largestLayerRaster;
 }
 
 }  // namespace ui

@@ -123,6 +123,8 @@ struct RasterCacheBudgets {
   std::size_t shadowMasks = 0;
   std::size_t layerRasters = 0;
   std::size_t textLayouts = 0;
+  // The most one layer's raster may hold; a larger layer is drawn again each frame.
+  std::size_t largestLayerRaster = 0;
 };
 RasterCacheBudgets rasterCacheBudgetsFor(int surfaceWidth, int surfaceHeight);
 void sizeRasterCaches(int surfaceWidth, int surfaceHeight);

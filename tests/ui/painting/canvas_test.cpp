@@ -444,6 +444,22 @@ TEST(RasterCacheTest, CachesKeepWithinByteBudgetsSizedFromTheSurface) {
   layers.clear();
   EXPECT_EQ(PictureLayer::rasterCacheBytes(), 0u) << "a layer that goes takes its raster along";
 
+  // One layer's raster holds at most the surface's pixels: a layer any larger (a page's
+  // background with its shadow reaching past the edges) is drawn again each time.
+  Surface page(390, 844);
+  for (const double width : {390.0, 391.0}) {
+    auto layer = std::make_shared<PictureLayer>();
+    Canvas content;
+    content.drawRect(Rect::fromLTWH(0, 0, width, 844), Paint::fill(colors::kBlack));
+    layer->setDisplayList(content.finish());
+    Canvas frame;
+    frame.drawLayer(layer, {});
+    auto list = frame.finish();
+    for (int draw = 0; draw < 3; ++draw) rasterize(*list, page, 1.0);
+    EXPECT_EQ(layer->hasRasterCache(), width <= 390) << width;
+    EXPECT_EQ(page.pixel(389, 843), colors::kBlack) << width;
+  }
+
   sizeRasterCaches(kPhoneSurfaceWidth, kPhoneSurfaceHeight);
 }
 

@@ -69,6 +69,12 @@ class LruCache {
     bytes_ = 0;
   }
 
+  // Drops least recently used entries until `bytes` more fit within the budget (every entry when
+  // `bytes` alone is over it), so what they held can go to what is stored next.
+  void makeRoom(std::size_t bytes) {
+    while (bytes_ + bytes > budget_ && !entries_.empty()) dropLeastRecent();
+  }
+
   std::size_t budget() const { return budget_; }
   // A smaller budget drops entries at once.
   void setBudget(std::size_t bytes) {
@@ -87,13 +93,15 @@ class LruCache {
 
   // Drops least recently used entries while over budget, sparing the `keep` most recent ones.
   void trim(std::size_t keep) {
-    while (bytes_ > budget_ && entries_.size() > keep) {
-      Entry victim = std::move(entries_.back());
-      index_.erase(victim.key);
-      entries_.pop_back();
-      bytes_ -= victim.bytes;
-      if (onEvict_) onEvict_(victim.key, victim.value);
-    }
+    while (bytes_ > budget_ && entries_.size() > keep) dropLeastRecent();
+  }
+
+  void dropLeastRecent() {
+    Entry victim = std::move(entries_.back());
+    index_.erase(victim.key);
+    entries_.pop_back();
+    bytes_ -= victim.bytes;
+    if (onEvict_) onEvict_(victim.key, victim.value);
   }
 
   std::size_t budget_;

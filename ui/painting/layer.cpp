@@ -59,6 +59,7 @@ void PictureLayer::dropRasterCache() {
 }
 
 void PictureLayer::setRasterCacheBudget(std::size_t bytes) { rasters().setBudget(bytes); }
+void PictureLayer::makeRoomForRaster(std::size_t bytes) { rasters().makeRoom(bytes); }
 std::size_t PictureLayer::rasterCacheBudget() { return rasters().budget(); }
 std::size_t PictureLayer::rasterCacheBytes() { return rasters().bytes(); }
 

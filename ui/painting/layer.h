@@ -81,6 +81,9 @@ class PictureLayer {
 
   // The byte budget of all layers' rasters together, and what they hold now.
   static void setRasterCacheBudget(std::size_t bytes);
+  // Drops the least recently drawn rasters until one of `bytes` more fits in the budget, before
+  // it is made: its memory is then what theirs was, rather than memory never touched before.
+  static void makeRoomForRaster(std::size_t bytes);
   static std::size_t rasterCacheBudget();
   static std::size_t rasterCacheBytes();
 

@@ -1033,6 +1033,9 @@ void drawLayerContent(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned, dou
   if (fromRaster && !cache) {
     const double s = m.xx;
     RasterGeometry g = rasterGeometry(list->bounds(), s, phase);
+    PictureLayer::makeRoomForRaster(
+        std::size_t(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, g.width)) *
+        std::size_t(g.height));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g.width, g.height);
     cairo_t* sub = cairo_create(surface);
     cairo_translate(sub, phase.dx - g.origin.dx, phase.dy - g.origin.dy);

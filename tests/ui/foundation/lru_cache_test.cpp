@@ -52,6 +52,25 @@ TEST(LruCacheTest, AnEntryOverTheBudgetStaysUntilTheNextInsertion) {
   EXPECT_EQ(cache.bytes(), 9u);
 }
 
+TEST(LruCacheTest, MakingRoomFirstKeepsTheNextEntryWithinTheBudget) {
+  // Room made before a new entry is made, so the entries dropped for it are gone while it is
+  // made (and its memory can be theirs): the cache never holds more than its budget.
+  std::vector<int> evicted;
+  LruCache<int, int> cache(100, [&](const int& key, int&) { evicted.push_back(key); });
+  for (int i = 0; i < 4; ++i) cache.insert(i, i, 25);
+  cache.touch(0);
+  cache.makeRoom(40);
+  EXPECT_EQ(evicted, (std::vector<int>{1, 2})) << "least recently used first, only as needed";
+  cache.insert(4, 4, 40);
+  EXPECT_EQ(cache.bytes(), 90u);
+  EXPECT_EQ(evicted.size(), 2u) << "the insertion itself had room";
+
+  cache.makeRoom(10);
+  EXPECT_EQ(evicted.size(), 2u) << "room enough already";
+  cache.makeRoom(500);
+  EXPECT_EQ(cache.size(), 0u) << "more than the budget: everything goes";
+}
+
 TEST(LruCacheTest, AnEvictionCallbackMayEraseFromTheCache) {
   // A layer whose raster the budget drops erases itself again; the cache must stand it.
   LruCache<int, int>* self = nullptr;

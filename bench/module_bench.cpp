@@ -26,6 +26,8 @@
 //   buffer, timed inside that same child between its phases. Frame rows are ratios to its median.
 // - A full relayout and repaint is a new viewport (one logical pixel narrower or back), drawn
 //   and read out.
+// - The page transition into the list is every frame from the tap on the directory's entry until
+//   the list has settled, each drawn and read out; its worst frame is shown for information.
 // - Peak resident memory is the child's own high-water mark after dragging the list and
 //   scrolling it to its end (every item built once, thumbnails loaded).
 // - Start-up is whole processes: exec of module_bench_host (--start) to its first frame of the
@@ -446,6 +448,14 @@ int main(int argc, char** argv) {
     const std::string tag = std::to_string(count);
     addFrameRows(table, "scroll frame, assessments list " + tag,
                  get(run.samples, "scroll.list." + tag), blit);
+  }
+  for (const auto& [count, run] : sets) {
+    const auto& frames = get(run.samples, "transition.list." + std::to_string(count));
+    if (frames.empty()) continue;
+    table.add({.name = "page transition into the list " + std::to_string(count) + ", worst frame",
+               .measured = bench::maximum(frames),
+               .baseline = bench::median(get(run.samples, "blit")),
+               .informational = true});
   }
   if (sets.contains(11)) {
     const Samples& s = sets[11].samples;

@@ -391,6 +391,9 @@ class Host {
 
   // Forgets the peak resident memory so far (the kernel's high-water mark starts again from the
   // current figure), so the blit baseline's second buffer is no part of the module's peak.
+  // Samples every frame drawn from now on, drawn and read out, as `name` (none when empty).
+  void recordFrames(const std::string& name) { recording_ = name; }
+
   void forgetPeakMemory() {
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
@@ -502,6 +505,7 @@ class Host {
     lastDrawMs_ = millisSince(start);
     ++framesDrawn_;
     readOut();
+    if (!recording_.empty()) sample(recording_, millisSince(start));
     return true;
   }
 
@@ -535,6 +539,7 @@ class Host {
   }
 
   Options o_;
+  std::string recording_;
   velk_engine* engine_ = nullptr;
   std::vector<std::uint8_t> frame_;
   Clock::time_point nextTick_ = Clock::now();
@@ -584,8 +589,11 @@ bool runPhase(Host& host, const Options& o, const std::string& phase) {
     return true;
   }
   if (phase == "list") {
+    // The page transition from the directory, frame by frame, until the list has settled.
+    host.recordFrames("transition.list." + o.tag);
     if (!host.tapKey("assessments")) return false;
     host.settle(/*idle=*/true);
+    host.recordFrames("");
     host.relayout("list." + o.tag, 6);
     host.drag("list." + o.tag, 3);
     host.wheelToEnd(o.listLength / 4 + 60);

@@ -389,11 +389,11 @@ class Host {
     return true;
   }
 
-  // Forgets the peak resident memory so far (the kernel's high-water mark starts again from the
-  // current figure), so the blit baseline's second buffer is no part of the module's peak.
   // Samples every frame drawn from now on, drawn and read out, as `name` (none when empty).
   void recordFrames(const std::string& name) { recording_ = name; }
 
+  // Forgets the peak resident memory so far (the kernel's high-water mark starts again from the
+  // current figure), so the blit baseline's second buffer is no part of the module's peak.
   void forgetPeakMemory() {
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";

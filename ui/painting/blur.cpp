@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "ui/foundation/lru_cache.h"
+#include "ui/painting/raster_threads.h"
 
 namespace ui {
 
@@ -46,11 +52,6 @@ void boxLine(std::uint8_t* p, int n, int step, int r, const std::vector<std::uin
 // A cached mask that owns its surface.
 struct OwnedMask {
   explicit OwnedMask(BlurredMask m) : mask(m) {}
-  OwnedMask(OwnedMask&& other) noexcept : mask(std::exchange(other.mask, {})) {}
-  OwnedMask& operator=(OwnedMask&& other) noexcept {
-    std::swap(mask, other.mask);
-    return *this;
-  }
   OwnedMask(const OwnedMask&) = delete;
   OwnedMask& operator=(const OwnedMask&) = delete;
   ~OwnedMask() {
@@ -62,26 +63,79 @@ struct OwnedMask {
 // A phone surface's quarter until the engine sizes it (see sizeRasterCaches).
 constexpr std::size_t kDefaultMaskBudget = std::size_t(1170) * 2532;
 
-LruCache<std::string, OwnedMask>& maskCache() {
-  static auto* cache = new LruCache<std::string, OwnedMask>(kDefaultMaskBudget);
+// The cache, shared by the threads that draw a frame: entries are held by whoever draws with
+// them, so that one dropped from the cache meanwhile stays whole until they are done; a mask one
+// thread is making is waited for by the others that want it, rather than made twice.
+struct MaskCache {
+  std::mutex mutex;
+  std::condition_variable made;
+  std::unordered_set<std::string> making;
+  LruCache<std::string, std::shared_ptr<const OwnedMask>> entries{kDefaultMaskBudget};
+};
+MaskCache& maskCache() {
+  static auto* cache = new MaskCache();
   return *cache;
 }
 
 }  // namespace
 
-const BlurredMask& cachedBlurredMask(const std::string& key,
-                                     const std::function<BlurredMask()>& make) {
-  if (const OwnedMask* found = maskCache().find(key)) return found->mask;
-  OwnedMask made(make());
-  std::size_t bytes = std::size_t(cairo_image_surface_get_stride(made.mask.surface)) *
-                      std::size_t(cairo_image_surface_get_height(made.mask.surface));
-  return maskCache().insert(key, std::move(made), bytes).mask;
+std::shared_ptr<const BlurredMask> cachedBlurredMask(const std::string& key,
+                                                     const std::function<BlurredMask()>& make) {
+  MaskCache& cache = maskCache();
+  std::shared_ptr<const OwnedMask> owned;
+  {
+    std::unique_lock lock(cache.mutex);
+    cache.made.wait(lock, [&] { return !cache.making.contains(key); });
+    if (const auto* found = cache.entries.find(key)) {
+      owned = *found;
+    } else {
+      cache.making.insert(key);
+    }
+  }
+  if (!owned) {
+    // Made outside the lock: making a mask may look up others.
+    std::shared_ptr<const OwnedMask> made;
+    try {
+      made = std::make_shared<const OwnedMask>(make());
+    } catch (...) {
+      std::lock_guard lock(cache.mutex);
+      cache.making.erase(key);
+      cache.made.notify_all();
+      throw;
+    }
+    const std::size_t bytes = std::size_t(cairo_image_surface_get_stride(made->mask.surface)) *
+                              std::size_t(cairo_image_surface_get_height(made->mask.surface));
+    std::lock_guard lock(cache.mutex);
+    owned = cache.entries.insert(key, made, bytes);
+    cache.making.erase(key);
+    cache.made.notify_all();
+  }
+  if (!drawsConcurrently()) return std::shared_ptr<const BlurredMask>(owned, &owned->mask);
+  // A view of the mask's own for this thread, which keeps the mask alive.
+  cairo_surface_t* view = viewOfShared(owned->mask.surface);
+  return std::shared_ptr<const BlurredMask>(new BlurredMask{view, owned->mask.pad},
+                                            [](const BlurredMask* m) {
+                                              cairo_surface_destroy(m->surface);
+                                              delete m;
+                                            });
 }
 
-std::size_t blurredMaskCacheSize() { return maskCache().size(); }
-std::size_t blurredMaskCacheBytes() { return maskCache().bytes(); }
-void setBlurredMaskCacheBudget(std::size_t bytes) { maskCache().setBudget(bytes); }
-void clearBlurredMaskCache() { maskCache().clear(); }
+std::size_t blurredMaskCacheSize() {
+  std::lock_guard lock(maskCache().mutex);
+  return maskCache().entries.size();
+}
+std::size_t blurredMaskCacheBytes() {
+  std::lock_guard lock(maskCache().mutex);
+  return maskCache().entries.bytes();
+}
+void setBlurredMaskCacheBudget(std::size_t bytes) {
+  std::lock_guard lock(maskCache().mutex);
+  maskCache().entries.setBudget(bytes);
+}
+void clearBlurredMaskCache() {
+  std::lock_guard lock(maskCache().mutex);
+  maskCache().entries.clear();
+}
 
 void blurAlphaMask(std::uint8_t* pixels, int width, int height, int stride, double sigma) {
   if (sigma <= 0.1 || width <= 0 || height <= 0) return;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ui {
@@ -30,10 +31,12 @@ BlurredMask drawBlurredMask(double width, double height, double sigma,
                             const std::function<void(cairo_t*)>& draw);
 
 // Blurred masks kept for reuse (box shadows by radii and blur, text shadows by paragraph), least
-// recently used first out of a byte budget. The mask under `key`, made by `make` when absent; the
-// cache owns it, and the reference holds until the next call.
-const BlurredMask& cachedBlurredMask(const std::string& key,
-                                     const std::function<BlurredMask()>& make);
+// recently used first out of a byte budget. The mask under `key`, made by `make` when absent; it
+// stays whole while the pointer is held, even if the cache drops it. Safe to call from the
+// threads that draw one frame together; to one of them (drawsConcurrently) it gives a view of
+// the mask of its own.
+std::shared_ptr<const BlurredMask> cachedBlurredMask(const std::string& key,
+                                                     const std::function<BlurredMask()>& make);
 std::size_t blurredMaskCacheSize();
 std::size_t blurredMaskCacheBytes();
 void setBlurredMaskCacheBudget(std::size_t bytes);

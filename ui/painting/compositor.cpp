@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "ui/painting/layer.h"
 #include "ui/painting/op_key.h"
 #include "ui/painting/path.h"
+#include "ui/painting/raster_threads.h"
 
 namespace ui {
 
@@ -31,6 +33,14 @@ constexpr std::size_t kMaxDamageRects = 16;
 constexpr int kBoundsSlack = 2;
 // How many different shifts a frame weighs at most.
 constexpr std::size_t kMaxShiftVotes = 32;
+// A region drawn again of fewer pixels than this (half a phone's surface) is drawn on one
+// thread: a scroll's strips or a video's new picture cost too little to share, and the threads
+// would cost more to wake than they save.
+constexpr std::int64_t kMinBandedPixels = 1170 * 2532 / 2;
+// The fewest pixels a band of a region drawn on several threads has.
+constexpr std::int64_t kMinBandPixels = 64 * 1024;
+// The most threads a frame is drawn on, the caller's included.
+constexpr int kMaxRasterThreads = 4;
 
 bool contains(const Rect& outer, const PixelRect& inner) {
   return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
@@ -129,6 +139,13 @@ class SceneWalker {
   }
 
   std::vector<Compositor::SceneItem> takeItems() { return std::move(items_); }
+  // The layers drawn from their rasters, where and through what.
+  struct RasterDrawn {
+    PictureLayer* layer;
+    Matrix matrix;
+    PixelRect bounds;
+  };
+  std::vector<RasterDrawn> takeRasters() { return std::move(rasters_); }
   // Whether the first thing the frame draws paints every pixel of the surface with opaque
   // paint (a screen's background), so that nothing needs clearing beneath it.
   bool firstCoversSurface() const { return firstCoversSurface_; }
@@ -396,7 +413,9 @@ class SceneWalker {
     item.cover = layerCover(*list, m, s.clipNode).intersect(area);
     item.layer = &layer;
     if (!fromRaster) item.replayed = &layer;
-    if (!item.bounds.isEmpty()) emit(item);
+    if (item.bounds.isEmpty()) return;
+    emit(item);
+    if (fromRaster) rasters_.push_back({&layer, m, item.bounds});
   }
 
   std::uint64_t frame_;
@@ -406,6 +425,7 @@ class SceneWalker {
   std::vector<ClipNode> clips_;
   std::vector<Group> groups_;
   std::vector<Compositor::SceneItem> items_;
+  std::vector<RasterDrawn> rasters_;
   bool snapped_ = false;
   bool drawnYet_ = false;
   bool firstCoversSurface_ = false;
@@ -679,9 +699,69 @@ void shiftPixels(Surface& surface, const Shift& shift) {
                                      to.height());
 }
 
+// Draws `frame` within `rects` (disjoint device rectangles) of `target`, over `clearTo` when
+// given.
+void drawRegion(cairo_surface_t* target, const std::vector<PixelRect>& rects,
+                const DisplayList* frame, double devicePixelRatio, std::optional<Color> clearTo) {
+  cairo_t* cr = cairo_create(target);
+  for (const PixelRect& r : rects) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
+  cairo_clip(cr);
+  if (clearTo) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, clearTo->red() / 255.0, clearTo->green() / 255.0,
+                          clearTo->blue() / 255.0, clearTo->opacity());
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  }
+  if (frame) {
+    cairo_scale(cr, devicePixelRatio, devicePixelRatio);
+    replayDisplayList(*frame, cr, /*asPlanned=*/true);
+  }
+  cairo_destroy(cr);
+}
+
+// The bands of rows a region to draw again is cut into, of about equal area: one for each of
+// `threads` and as many again, so that a thread done early takes another. One band (the
+// region's bounds) when the region is too small to pay for the threads.
+std::vector<PixelRect> bandsOf(const std::vector<PixelRect>& region, int threads) {
+  PixelRect bounds;
+  std::int64_t area = 0;
+  for (const PixelRect& r : region) {
+    bounds = bounds.unite(r);
+    area += areaOf(r);
+  }
+  const int count = int(std::min<std::int64_t>(threads * 2, area / kMinBandPixels));
+  if (threads <= 1 || area < kMinBandedPixels || count <= 1) return {bounds};
+  // The region's pixels in each row, then cuts where each band has its share.
+  std::vector<std::int64_t> rowArea(std::size_t(bounds.height()), 0);
+  for (const PixelRect& r : region) {
+    for (int y = r.top; y < r.bottom; ++y) rowArea[std::size_t(y - bounds.top)] += r.width();
+  }
+  std::vector<PixelRect> bands;
+  std::int64_t sum = 0;
+  int top = bounds.top;
+  for (int y = bounds.top; y < bounds.bottom; ++y) {
+    sum += rowArea[std::size_t(y - bounds.top)];
+    if (sum * count >= area * std::int64_t(bands.size() + 1) && y + 1 < bounds.bottom) {
+      bands.push_back({bounds.left, top, bounds.right, y + 1});
+      top = y + 1;
+    }
+  }
+  bands.push_back({bounds.left, top, bounds.right, bounds.bottom});
+  return bands;
+}
+
 }  // namespace
 
-Compositor::Compositor() = default;
+int Compositor::rasterThreads() {
+  if (!threads_) threads_ = std::make_unique<RasterThreads>(rasterThreadCount_ - 1);
+  return threads_->threads();
+}
+
+Compositor::Compositor(int rasterThreads)
+    : rasterThreadCount_(rasterThreads > 0 ? rasterThreads
+                                           : std::clamp(int(std::thread::hardware_concurrency()), 1,
+                                                        kMaxRasterThreads)) {}
 Compositor::~Compositor() = default;
 
 void Compositor::drawFrame(std::shared_ptr<const DisplayList> frame, int width, int height,
@@ -702,11 +782,13 @@ void Compositor::drawFrame(std::shared_ptr<const DisplayList> frame, int width, 
   const PixelRect whole{0, 0, width, height};
   std::vector<std::shared_ptr<const DisplayList>> walked;
   std::vector<SceneItem> scene;
+  std::vector<SceneWalker::RasterDrawn> rasters;
   bool opaqueFirst = false;
   if (frame) {
     SceneWalker walker(frameNumber_, whole, walked);
     walker.walk(frame, Matrix::scaling(devicePixelRatio, devicePixelRatio));
     scene = walker.takeItems();
+    rasters = walker.takeRasters();
     snapped_ = walker.snapped();
     opaqueFirst = walker.firstCoversSurface();
   } else {
@@ -785,25 +867,45 @@ void Compositor::drawFrame(std::shared_ptr<const DisplayList> frame, int width, 
   cairo_region_destroy(region);
 
   // 3. The kept pixels shifted, then only the region to draw again: cleared (unless the frame's
-  //    first command paints all of it opaquely), and the frame replayed within it.
+  //    first command paints all of it opaquely), and the frame replayed within it, in bands on
+  //    several threads when it is large.
   if (shift) shiftPixels(*surface_, *shift);
   if (!redrawn_.empty()) {
-    cairo_t* cr = cairo_create(surface_->cairoSurface());
-    for (const PixelRect& r : redrawn_) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
-    cairo_clip(cr);
-    if (hideBeneathCovers(scene) && !opaqueFirst) {
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      cairo_set_source_rgba(cr, background.red() / 255.0, background.green() / 255.0,
-                            background.blue() / 255.0, background.opacity());
-      cairo_paint(cr);
-      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    const bool clear = hideBeneathCovers(scene) && !opaqueFirst;
+    const std::optional<Color> clearTo = clear ? std::optional(background) : std::nullopt;
+    const std::vector<PixelRect> bands = bandsOf(redrawn_, rasterThreads());
+
+    if (bands.size() <= 1) {
+      drawRegion(surface_->cairoSurface(), redrawn_, frame.get(), devicePixelRatio, clearTo);
+      cairo_surface_flush(surface_->cairoSurface());
+    } else {
+      // The rasters the bands draw from are made first, here: the threads share them, and
+      // memory taken on this thread is reused by the next rasters made.
+      for (const SceneWalker::RasterDrawn& r : rasters) {
+        if (std::any_of(redrawn_.begin(), redrawn_.end(),
+                        [&](const PixelRect& d) { return !d.intersect(r.bounds).isEmpty(); })) {
+          prepareLayerRaster(*r.layer, r.matrix);
+        }
+      }
+      std::uint8_t* data = surface_->data();
+      threads_->run(int(bands.size()), [&](int i) {
+        ConcurrentDrawing concurrently;
+        std::vector<PixelRect> rects;
+        for (const PixelRect& r : redrawn_) {
+          const PixelRect part = r.intersect(bands[std::size_t(i)]);
+          if (!part.isEmpty()) rects.push_back(part);
+        }
+        if (rects.empty()) return;
+        // A surface of the band's own over the same pixels: Cairo keeps per-surface state
+        // (its clip among it), so threads never share one.
+        cairo_surface_t* target = cairo_image_surface_create_for_data(
+            data, CAIRO_FORMAT_ARGB32, width, height, surface_->stride());
+        drawRegion(target, rects, frame.get(), devicePixelRatio, clearTo);
+        cairo_surface_flush(target);
+        cairo_surface_destroy(target);
+      });
+      cairo_surface_mark_dirty(surface_->cairoSurface());
     }
-    if (frame) {
-      cairo_scale(cr, devicePixelRatio, devicePixelRatio);
-      replayDisplayList(*frame, cr, /*asPlanned=*/true);
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_->cairoSurface());
   }
 
   scene_ = std::move(scene);

@@ -11,6 +11,7 @@ namespace ui {
 
 class DisplayList;
 class PictureLayer;
+class RasterThreads;
 
 // Draws frames into a surface it keeps, redrawing only what changed.
 //
@@ -29,9 +30,14 @@ class PictureLayer;
 // mostly the same things at a new place, all moved alike, the kept pixels of that area are
 // shifted instead (the area the copy lands on is "copied"), and only what the shift cannot account
 // for is drawn again: the strip that came into view and whatever changed or stayed put.
+//
+// A large region to draw again (a new screen, a new viewport) is cut into bands of rows drawn on
+// several threads at once, each band through a Cairo surface of its own over the same pixels.
 class Compositor {
  public:
-  Compositor();
+  // Draws on `rasterThreads` threads at most, the caller's included (0: as many as the machine
+  // has cores, up to four).
+  explicit Compositor(int rasterThreads = 0);
   ~Compositor();
   Compositor(const Compositor&) = delete;
   Compositor& operator=(const Compositor&) = delete;
@@ -86,8 +92,12 @@ class Compositor {
 
  private:
   bool hideBeneathCovers(const std::vector<SceneItem>& scene) const;
+  // The threads frames are drawn on, started when first asked for.
+  int rasterThreads();
 
   std::unique_ptr<Surface> surface_;
+  int rasterThreadCount_;
+  std::unique_ptr<RasterThreads> threads_;
   double devicePixelRatio_ = 0;
   Color background_;
   bool valid_ = false;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "ui/painting/blur.h"
 #include "ui/painting/display_list.h"
 #include "ui/painting/layer.h"
+#include "ui/painting/raster_threads.h"
 #include "ui/painting/text_painter.h"
 
 namespace ui {
@@ -335,9 +337,10 @@ void paintBlurredShape(cairo_t* cr, const Rect& bounds, Color color, double sigm
   Matrix m = currentMatrix(cr);
   double scale = isUniformScaleTranslate(m) ? m.xx : 1.0;
   double deviceSigma = sigma * scale;
-  const BlurredMask& mask = cachedBlurredMask(key + "@" + std::to_string(scale), [&] {
+  const auto held = cachedBlurredMask(key + "@" + std::to_string(scale), [&] {
     return makeMask(shapeAt(scale), bounds.size() * scale, deviceSigma);
   });
+  const BlurredMask& mask = *held;
   cairo_save(cr);
   setColor(cr, color);
   if (!isUniformScaleTranslate(m)) {
@@ -554,8 +557,9 @@ BlurredMask sliceMask(const SliceBox& box, double scale, double sigma, int width
 }
 
 // The small mask `box` is drawn with alone, from the cache, and where its slices go (null when
-// neither axis has a middle). The reference holds until the next use of the mask cache.
-const BlurredMask* sliceMaskFor(const SliceBox& box, double s, double sigma, SlicePlacement* at) {
+// neither axis has a middle).
+std::shared_ptr<const BlurredMask> sliceMaskFor(const SliceBox& box, double s, double sigma,
+                                                SlicePlacement* at) {
   const SliceAxis across = SliceAxis::of(box.leadX, box.trailX, box.width, box.reach);
   const SliceAxis down = SliceAxis::of(box.leadY, box.trailY, box.height, box.reach);
   if (!across.stretch && !down.stretch) return nullptr;
@@ -565,13 +569,14 @@ const BlurredMask* sliceMaskFor(const SliceBox& box, double s, double sigma, Sli
                 local.topLeft.x, local.topLeft.y, local.topRight.x, local.topRight.y,
                 local.bottomRight.x, local.bottomRight.y, local.bottomLeft.x, local.bottomLeft.y,
                 sigma, s, across.small, down.small);
-  const BlurredMask& mask =
+  auto held =
       cachedBlurredMask(key, [&] { return sliceMask(box, s, sigma, across.small, down.small); });
+  const BlurredMask& mask = *held;
   at->x = SliceSpan::of(box.x - mask.pad, box.x + box.width + mask.pad, across.before,
                         across.stretch, cairo_image_surface_get_width(mask.surface));
   at->y = SliceSpan::of(box.y - mask.pad, box.y + box.height + mask.pad, down.before, down.stretch,
                         cairo_image_surface_get_height(mask.surface));
-  return &mask;
+  return held;
 }
 
 // A blurred rounded rectangle drawn in slices from one small mask per radii, blur and scale:
@@ -594,7 +599,7 @@ bool paintNineSliceShadow(cairo_t* cr, const RRect& rrect, Color color, double s
   Matrix m = currentMatrix(cr);
   if (!isUniformScaleTranslate(m)) return false;
   SlicePlacement at;
-  const BlurredMask* mask = sliceMaskFor(sliceBox(m, rrect, sigma), m.xx, sigma, &at);
+  const auto mask = sliceMaskFor(sliceBox(m, rrect, sigma), m.xx, sigma, &at);
   if (!mask) return false;
   drawNineSlices(cr, mask->surface, at, color, hidden, /*plainCentre=*/false);
   return true;
@@ -669,7 +674,7 @@ bool paintCombinedNineSliceShadows(cairo_t* cr, const std::vector<const ops::Dra
   }
   std::snprintf(part, sizeof part, "@%.4f|%dx%d", s, maskWidth, maskHeight);
   key += part;
-  const BlurredMask& mask = cachedBlurredMask(key, [&] {
+  const auto held = cachedBlurredMask(key, [&] {
     // What is left of the light after each shadow, in [0, 1], built from the shadows' own nine
     // slice masks (those they are drawn with alone): each pixel of the combined mask stands for
     // a target pixel, found in each shadow's slices.
@@ -686,7 +691,7 @@ bool paintCombinedNineSliceShadows(cairo_t* cr, const std::vector<const ops::Dra
     for (std::size_t k = 0; k < all.size(); ++k) {
       SlicePlacement one;
       // Each has a middle along an axis where the shadows have one together.
-      const BlurredMask* single = sliceMaskFor(boxes[k], s, all[k]->sigma, &one);
+      const auto single = sliceMaskFor(boxes[k], s, all[k]->sigma, &one);
       assert(single);
       if (!single) continue;
       cairo_surface_flush(single->surface);
@@ -723,6 +728,7 @@ bool paintCombinedNineSliceShadows(cairo_t* cr, const std::vector<const ops::Dra
     cairo_surface_mark_dirty(surface);
     return BlurredMask{surface, 0};
   });
+  const BlurredMask& mask = *held;
   SlicePlacement at;
   at.x = stretchX ? SliceSpan{x0, sx0, sx1, x3, sx0 - x0, SliceAxis::kRun}
                   : SliceSpan{x0, x3, x3, x3, maskWidth, 0};
@@ -986,6 +992,16 @@ bool saveClippingOut(cairo_t* cr, const std::vector<PixelRect>& hidden) {
 
 void drawLayerContent(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned, double alpha);
 
+std::mutex& layerRasterMutex() {
+  static auto* mutex = new std::mutex();
+  return *mutex;
+}
+// Pango draws for one thread at a time.
+std::mutex& textMutex() {
+  static auto* mutex = new std::mutex();
+  return *mutex;
+}
+
 // Draws a layer at `alpha` opacity: its raster faded, or its commands in a group composited at
 // that opacity (the same pixels a group around the layer would give). As planned, it leaves out
 // what the compositor found hidden beneath what the frame draws after it.
@@ -1000,13 +1016,18 @@ void drawLayer(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned, double alp
   cairo_restore(cr);
 }
 
-void drawLayerContent(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned, double alpha) {
-  PictureLayer& layer = *op.layer;
-  const auto& list = layer.displayList();
-  if (!list || list->isEmpty()) return;
-  Matrix m = currentMatrix(cr);
-  m.translate(op.offset.dx, op.offset.dy);
-  const bool cacheable = canRasterLayer(*list, m);
+// Whether two scales or places are the same for a raster: the compositor's transforms and
+// Cairo's, multiplied in another order, may differ in their last bits.
+bool near(double a, double b) { return std::abs(a - b) < 1e-9; }
+bool near(Offset a, Offset b) { return near(a.dx, b.dx) && near(a.dy, b.dy); }
+
+// The raster to draw `layer` (content `list`) with through `m`, made, or dropped when it no
+// longer fits, as the compositor planned (`asPlanned`) or as the raster step decides on its own;
+// null when the layer is replayed. A thread drawing beside others makes none (the compositor
+// makes them before): it replays a layer whose raster is not ready.
+const PictureLayer::RasterCache* rasterFor(PictureLayer& layer, const DisplayList& list,
+                                           const Matrix& m, bool asPlanned) {
+  const bool cacheable = canRasterLayer(list, m);
   const PictureLayer::RasterCache* cache = layer.rasterCache();
   bool fromRaster;
   Offset phase;
@@ -1015,8 +1036,8 @@ void drawLayerContent(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned, dou
     const PictureLayer::CompositorState& state = layer.compositorState();
     fromRaster = cacheable && state.fromRaster;
     phase = pixelPhase(m);
-    const bool placedAsMade = cache && (cache->phase == phase || state.snapped);
-    if (cache && (!cacheable || (fromRaster && (cache->scale != m.xx || !placedAsMade)))) {
+    const bool placedAsMade = cache && (near(cache->phase, phase) || state.snapped);
+    if (cache && (!cacheable || (fromRaster && (!near(cache->scale, m.xx) || !placedAsMade)))) {
       layer.dropRasterCache();
       cache = nullptr;
     }
@@ -1030,35 +1051,55 @@ void drawLayerContent(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned, dou
     layer.noteDrawn();
     fromRaster = cacheable && (cache || layer.timesDrawn() >= 2);
   }
-  if (fromRaster && !cache) {
-    const double s = m.xx;
-    RasterGeometry g = rasterGeometry(list->bounds(), s, phase);
-    PictureLayer::makeRoomForRaster(
-        std::size_t(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, g.width)) *
-        std::size_t(g.height));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g.width, g.height);
-    cairo_t* sub = cairo_create(surface);
-    cairo_translate(sub, phase.dx - g.origin.dx, phase.dy - g.origin.dy);
-    cairo_scale(sub, s, s);
-    replay(*list, sub, asPlanned);
-    cairo_destroy(sub);
-    layer.setRasterCache(surface, s, g.origin, phase);
-    cache = layer.rasterCache();
-  }
+  if (!fromRaster) return nullptr;
+  if (cache || drawsConcurrently()) return cache;
+  const double s = m.xx;
+  RasterGeometry g = rasterGeometry(list.bounds(), s, phase);
+  PictureLayer::makeRoomForRaster(
+      std::size_t(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, g.width)) *
+      std::size_t(g.height));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g.width, g.height);
+  cairo_t* sub = cairo_create(surface);
+  cairo_translate(sub, phase.dx - g.origin.dx, phase.dy - g.origin.dy);
+  cairo_scale(sub, s, s);
+  replay(list, sub, asPlanned);
+  cairo_destroy(sub);
+  cairo_surface_flush(surface);
+  layer.setRasterCache(surface, s, g.origin, phase);
+  return layer.rasterCache();
+}
+
+void drawLayerContent(cairo_t* cr, const ops::DrawLayer& op, bool asPlanned, double alpha) {
+  PictureLayer& layer = *op.layer;
+  const auto& list = layer.displayList();
+  if (!list || list->isEmpty()) return;
+  Matrix m = currentMatrix(cr);
+  m.translate(op.offset.dx, op.offset.dy);
+  // Threads drawing one frame together take up and drop rasters one at a time.
+  std::unique_lock rasterLock(layerRasterMutex(), std::defer_lock);
+  if (drawsConcurrently()) rasterLock.lock();
+  const PictureLayer::RasterCache* cache = rasterFor(layer, *list, m, asPlanned);
+  const bool fromRaster = cache != nullptr;
   if (fromRaster) {
     layer.touchRasterCache();
     Offset at = rasterPlace(m, cache->phase, cache->origin);
+    // Held while drawn: another thread may drop the raster meanwhile.
+    cairo_surface_t* raster = drawsConcurrently() ? viewOfShared(cache->surface)
+                                                  : cairo_surface_reference(cache->surface);
+    if (rasterLock.owns_lock()) rasterLock.unlock();
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, cache->surface, at.dx, at.dy);
+    cairo_set_source_surface(cr, raster, at.dx, at.dy);
     if (alpha >= 1.0) {
       cairo_paint(cr);
     } else {
       cairo_paint_with_alpha(cr, alpha);
     }
     cairo_restore(cr);
+    cairo_surface_destroy(raster);
     return;
   }
+  if (rasterLock.owns_lock()) rasterLock.unlock();
   cairo_save(cr);
   cairo_translate(cr, op.offset.dx, op.offset.dy);
   if (alpha >= 1.0) {
@@ -1213,6 +1254,8 @@ struct Replayer {
   void operator()(const ops::DrawParagraph& op) {
     if (!visible(op.paragraph->paintBounds().shift(op.offset))) return;
     cairo_new_path(cr);
+    std::unique_lock textLock(textMutex(), std::defer_lock);
+    if (drawsConcurrently()) textLock.lock();
     op.paragraph->paint(cr, op.offset);
   }
   void operator()(const ops::DrawBoxShadow& op) { drawBoxShadow(cr, op); }
@@ -1372,6 +1415,11 @@ void replayDisplayList(const DisplayList& list, cairo_t* cr, bool asPlanned) {
   cairo_save(cr);
   replay(list, cr, asPlanned);
   cairo_restore(cr);
+}
+
+void prepareLayerRaster(PictureLayer& layer, const Matrix& deviceTransform) {
+  const auto& list = layer.displayList();
+  if (list && !list->isEmpty()) rasterFor(layer, *list, deviceTransform, /*asPlanned=*/true);
 }
 
 bool canRasterLayer(const DisplayList& list, const Matrix& m) {

@@ -15,6 +15,7 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace ui {
 
 class DisplayList;
+class PictureLayer;
 
 // A rectangle of whole device pixels: columns [left, right), rows [top, bottom).
 struct PixelRect {
@@ -99,6 +100,10 @@ void rasterize(const DisplayList& list, Surface& surface, double devicePixelRati
 // Layers come from their rasters once drawn a few times, or, with `asPlanned`, as the compositor
 // planned for the frame it draws (PictureLayer::CompositorState).
 void replayDisplayList(const DisplayList& list, cairo_t* cr, bool asPlanned = false);
+
+// Makes the raster the compositor planned for `layer`, drawn through `deviceTransform`, unless it
+// has it (or planned none): threads drawing a frame together draw from rasters made before.
+void prepareLayerRaster(PictureLayer& layer, const Matrix& deviceTransform);
 
 // Whether `list`, drawn through `deviceTransform` (to device pixels), can be kept as a raster.
 bool canRasterLayer(const DisplayList& list, const Matrix& deviceTransform);

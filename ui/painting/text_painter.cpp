@@ -314,8 +314,8 @@ class PangoParagraph final : public ParagraphLayout {
       char key[96];
       std::snprintf(key, sizeof key, "t%llu:%zu@%.6f", static_cast<unsigned long long>(id_), i,
                     scale);
-      const BlurredMask& mask =
-          cachedBlurredMask(key, [&] { return makeShadowMask(shadows_[i], scale); });
+      const auto held = cachedBlurredMask(key, [&] { return makeShadowMask(shadows_[i], scale); });
+      const BlurredMask& mask = *held;
       const Shadow& shadow = shadows_[i].shadow;
       cairo_save(cr);
       cairo_translate(cr, offset.dx + bounds_.left + shadow.offset.dx,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/painting/display_list.h"
+#include "ui/painting/image.h"
 #include "ui/painting/layer.h"
 #include "ui/painting/text_painter.h"
 
@@ -287,6 +288,88 @@ TEST(CompositorTest, EveryFrameShowsWhatAFullRepaintShows) {
     if (name == "nothing changes") {
       EXPECT_TRUE(compositor.damage().empty());
     }
+  }
+}
+
+// A screen's worth of cards as the list screens draw them: elevation and box shadows (combined
+// and alone), rounded fills, text, a picture, a faded group, and layers kept as rasters.
+struct BandedScreen {
+  std::vector<std::shared_ptr<PictureLayer>> cards;
+  std::shared_ptr<const ParagraphLayout> label;
+  ImagePtr picture;
+
+  explicit BandedScreen(bool withPicture) {
+    TextPainter painter(TextSpan{
+        .text = "Squat to a chair, and back up",
+        .style = TextStyle{.color = colors::kBlack, .fontSize = 15, .fontFamily = "Montserrat"}});
+    painter.layout(0, 300);
+    label = painter.paragraph();
+    std::vector<std::uint8_t> pixels(std::size_t(40) * 30 * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+      pixels[i] = std::uint8_t(i * 7);
+      pixels[i + 1] = std::uint8_t(i / 3);
+      pixels[i + 2] = 0x80;
+      pixels[i + 3] = 0xFF;
+    }
+    picture = Image::fromPixels(40, 30, 40 * 4, std::move(pixels));
+    for (int i = 0; i < 6; ++i) {
+      auto card = std::make_shared<PictureLayer>();
+      Canvas canvas;
+      const RRect box =
+          RRect::fromRectAndRadius(Rect::fromLTWH(0, 0, 340, 90), Radius::circular(12));
+      canvas.drawShadow(box, Color(0xFF000000), 2.0 + i, false);
+      canvas.drawRRect(box, Paint::fill(colors::kWhite));
+      canvas.drawParagraph(label, {16, 12});
+      if (withPicture) {
+        canvas.drawImageRect(picture, Rect::fromLTWH(0, 0, 40, 30), Rect::fromLTWH(270, 30, 56, 42),
+                             Paint::fill(colors::kWhite));
+      }
+      card->setDisplayList(canvas.finish());
+      cards.push_back(card);
+    }
+  }
+  std::shared_ptr<const DisplayList> record(double scroll) const {
+    Canvas canvas;
+    canvas.drawColor(Color(0xFFF3F1EE));
+    const RRect sheet =
+        RRect::fromRectAndRadius(Rect::fromLTWH(8, 60, 364, 700), Radius::circular(24));
+    canvas.drawBoxShadow(sheet, Color(0x33000000), 6);
+    canvas.drawBoxShadow(sheet.shift({0, 4}), Color(0x1F000000), 10);
+    canvas.drawRRect(sheet, Paint::fill(Color(0xFFFAFAFA)));
+    canvas.save();
+    canvas.clipRect(Rect::fromLTWH(0, 80, 380, 680));
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+      canvas.drawLayer(cards[i], {20, 100 - scroll + double(i) * 110});
+    }
+    canvas.restore();
+    canvas.saveLayer(std::nullopt, 0.7);
+    canvas.drawRect(Rect::fromLTWH(0, 0, 380, 56), Paint::fill(Color(0xFF3949AB)));
+    canvas.drawParagraph(label, {16, 18});
+    canvas.restore();
+    return canvas.finish();
+  }
+};
+
+TEST(CompositorTest, AFrameDrawnInBandsOnSeveralThreadsShowsWhatOneThreadDraws) {
+  for (bool withPicture : {false, true}) {
+    SCOPED_TRACE(withPicture ? "with a picture" : "without a picture");
+    BandedScreen screen(withPicture);
+    Compositor one(1);
+    Compositor four(4);
+    // Drawn in full each time: first every card replayed, then (from the fourth frame) from the
+    // rasters made before the threads draw, at whole pixels and at a fraction of one.
+    for (double scroll : {0.0, 0.0, 0.0, 0.0, 12.0, 12.4}) {
+      SCOPED_TRACE(scroll);
+      const auto list = screen.record(scroll);
+      for (Compositor* c : {&one, &four}) {
+        c->invalidate();
+        c->drawFrame(list, 1140, 2400, 3.0, colors::kWhite);
+      }
+      // Pixman resamples a picture through other code for a part of it than for all of it,
+      // which may round a level or two apart, as where damage cuts a picture; all else is exact.
+      EXPECT_LE(worstDifference(*one.surface(), *four.surface()), withPicture ? 2 : 0);
+    }
+    EXPECT_TRUE(screen.cards[0]->hasRasterCache());
   }
 }
 
